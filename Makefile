@@ -1,0 +1,26 @@
+# make run  : install dependencies, build, and run the main job on a fresh default home
+# make test : install dependencies, build, and run every test
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: setup build run test bench clean
+
+setup:
+	scripts/setup
+
+build:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: setup build
+	scripts/run-main
+
+test: setup build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: setup build
+	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
+	scripts/run-bench $(BUILD)
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,68 @@
+#pragma once
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "platform/Preferences.h"
+#include "platform/RunLoop.h"
+#include "platform/Settings.h"
+#include "platform/ThreadPool.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+namespace morvane {
+
+// What one running client has: its paths, preferences, settings, main run loop and
+// background pool, and its process-wide single objects (the shared database
+// connection, the account state, the handler registry...). Those are created on first
+// use through service<T>() and destroyed with the environment, in reverse order, so a
+// test that installs a fresh environment starts from a clean client.
+class Environment {
+public:
+    Environment(Paths paths, std::shared_ptr<Clock> clock);
+    ~Environment();
+    Environment(const Environment&) = delete;
+    Environment& operator=(const Environment&) = delete;
+
+    static Environment& current();
+    static bool hasCurrent();
+    // Installs `env` as the current environment (the previous one is destroyed).
+    static void install(std::unique_ptr<Environment> env);
+    static void uninstall();
+
+    const Paths& paths() const { return paths_; }
+    Preferences& preferences() { return *prefs_; }
+    const Settings& settings() const { return *settings_; }
+    RunLoop& loop() { return *loop_; }
+    ThreadPool& pool() { return *pool_; }
+    const Clock& clock() const { return *clock_; }
+
+    template <class T> T& service() {
+        std::lock_guard lock(servicesMutex_);
+        for (auto& [type, ptr] : services_)
+            if (type == std::type_index(typeid(T)))
+                return *static_cast<T*>(ptr.get());
+        auto ptr = std::make_shared<T>();
+        services_.emplace_back(std::type_index(typeid(T)), ptr);
+        return *ptr;
+    }
+
+private:
+    void shutdown();
+    Paths paths_;
+    std::shared_ptr<Clock> clock_;
+    std::unique_ptr<Preferences> prefs_;
+    std::unique_ptr<Settings> settings_;
+    std::unique_ptr<RunLoop> loop_;
+    std::unique_ptr<ThreadPool> pool_;
+    std::recursive_mutex servicesMutex_;
+    std::vector<std::pair<std::type_index, std::shared_ptr<void>>> services_;
+};
+
+// Shorthand for Environment::current().
+inline Environment& env() { return Environment::current(); }
+
+} // namespace morvane

@@ -1,0 +1,17 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace morvane {
+
+// Whole-file reads and writes. Writes go to a temporary file in the same folder that
+// is then renamed over the target, so a reader never sees half a file.
+std::optional<std::string> readFile(const std::filesystem::path& path);
+bool writeFileAtomic(const std::filesystem::path& path, const std::string& bytes, unsigned mode = 0644);
+
+// `base`/`relative` normalised, or nothing when the result would leave `base`
+// (an absolute `relative`, "..", or a symbolic link inside `base` pointing out of it).
+std::optional<std::filesystem::path> confinedPath(const std::filesystem::path& base, const std::string& relative);
+
+} // namespace morvane

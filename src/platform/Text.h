@@ -1,0 +1,42 @@
+#pragma once
+#include <optional>
+#include <string>
+
+namespace morvane::text {
+
+// The shared text operations of the client. All texts are UTF-8.
+
+// "&" "<" ">" and the double quote become entities; an apostrophe stays.
+std::string htmlEscapedString(const std::string& s);
+// The four entities back to their characters, in one pass.
+std::string htmlUnescapedString(const std::string& s);
+// Every UTF-8 byte except ASCII letters, digits, "-", "_" and "." as %XX (upper-case);
+// "" when the input is not valid UTF-8.
+std::string encodeURL(const std::string& s);
+// "%XX" sequences to bytes ("+" stays); nothing when an escape is malformed.
+std::optional<std::string> percentDecode(const std::string& s);
+// Leading and trailing U+0020 removed; tabs and line breaks stay.
+std::string stripBlankCharacter(const std::string& s);
+std::string stripWithStartString(const std::string& s, const std::string& prefix);
+std::string stripWithEndString(const std::string& s, const std::string& suffix);
+// True when nothing but white space and line breaks is left.
+bool isEmpty(const std::string& s);
+// True when a UTF-16 unit lies in U+4E01..U+9FFE.
+bool isContainChinese(const std::string& s);
+bool isUrlValid(const std::string& s);
+bool isEmailValid(const std::string& s);
+// At least three digits and nothing else.
+bool isDigitalCharacters(const std::string& s);
+// "" for "(null)" and "null"; otherwise the text.
+std::string nullString(const std::string& s);
+// The display length: the number of non-zero bytes of the UTF-16 form.
+int convertToInt(const std::string& s);
+// 32 upper-case hexadecimal digits of the MD5 of the bytes.
+std::string MD5(const std::string& s);
+
+bool isValidUtf8(const std::string& s);
+std::u16string toUtf16(const std::string& s);
+std::string replaceAll(std::string s, const std::string& from, const std::string& to);
+std::string trimWhitespace(const std::string& s); // spaces, tabs and line breaks at both ends
+
+} // namespace morvane::text
