@@ -1,5 +1,7 @@
 #include "platform/Environment.h"
 
+#include "platform/linux/LinuxHttp.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,6 +21,14 @@ Environment::Environment(Paths paths, std::shared_ptr<Clock> clock)
     settings_ = std::make_unique<Settings>(paths_.resource("settings.plist"), prefs_.get());
     loop_ = std::make_unique<RunLoop>(clock_);
     pool_ = std::make_unique<ThreadPool>(*loop_, 2);
+    notifications_ = std::make_unique<NotificationCenter>(*loop_);
+}
+
+Http& Environment::http() {
+    std::lock_guard lock(servicesMutex_);
+    if (!http_)
+        http_ = std::make_shared<LinuxHttp>(*loop_);
+    return *http_;
 }
 
 Environment::~Environment() {
@@ -33,6 +43,7 @@ void Environment::shutdown() {
     // environment (as the current one) still exist.
     while (!services_.empty())
         services_.pop_back();
+    http_.reset();
 }
 
 Environment& Environment::current() {

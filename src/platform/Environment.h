@@ -1,10 +1,13 @@
 #pragma once
 #include "platform/Clock.h"
+#include "platform/Http.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Paths.h"
 #include "platform/Preferences.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
 #include "platform/ThreadPool.h"
+#include "platform/Ui.h"
 
 #include <functional>
 #include <memory>
@@ -39,6 +42,14 @@ public:
     RunLoop& loop() { return *loop_; }
     ThreadPool& pool() { return *pool_; }
     const Clock& clock() const { return *clock_; }
+    NotificationCenter& notifications() { return *notifications_; }
+
+    // The interactive facilities of the front end (a NullUi until one is set).
+    Ui& ui() { return *ui_; }
+    void setUi(std::shared_ptr<Ui> ui) { ui_ = ui ? std::move(ui) : std::make_shared<NullUi>(); }
+    // The HTTP facility (cpp-httplib unless a test sets a fake).
+    Http& http();
+    void setHttp(std::shared_ptr<Http> http) { http_ = std::move(http); }
 
     template <class T> T& service() {
         std::lock_guard lock(servicesMutex_);
@@ -58,6 +69,9 @@ private:
     std::unique_ptr<Settings> settings_;
     std::unique_ptr<RunLoop> loop_;
     std::unique_ptr<ThreadPool> pool_;
+    std::unique_ptr<NotificationCenter> notifications_;
+    std::shared_ptr<Ui> ui_ = std::make_shared<NullUi>();
+    std::shared_ptr<Http> http_;
     std::recursive_mutex servicesMutex_;
     std::vector<std::pair<std::type_index, std::shared_ptr<void>>> services_;
 };

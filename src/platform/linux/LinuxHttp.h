@@ -1,0 +1,25 @@
+#pragma once
+#include "platform/Http.h"
+#include "platform/RunLoop.h"
+
+#include <memory>
+
+namespace morvane {
+
+class ThreadPool;
+
+// HTTP over cpp-httplib (https when the address asks for it). Asynchronous requests
+// run on a small pool of their own; their completions are posted to the run loop.
+class LinuxHttp : public Http {
+public:
+    explicit LinuxHttp(RunLoop& loop);
+    ~LinuxHttp() override;
+    void send(HttpRequest request, std::function<void(HttpResponse)> done) override;
+    HttpResponse sendSync(const HttpRequest& request) override;
+
+private:
+    RunLoop& loop_;
+    std::unique_ptr<ThreadPool> pool_;
+};
+
+} // namespace morvane
