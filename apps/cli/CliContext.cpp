@@ -11,6 +11,12 @@ std::vector<std::pair<int, CommandSetup>>& commands() {
     return list;
 }
 
+CLI::App* subcommand(CLI::App& parent, const std::string& name, const std::string& description) {
+    if (auto* existing = parent.get_subcommand_no_throw(name))
+        return existing;
+    return parent.add_subcommand(name, description);
+}
+
 Registrar::Registrar(int order, CommandSetup setup) { commands().emplace_back(order, std::move(setup)); }
 
 void CliContext::openEnvironment() {

@@ -40,4 +40,8 @@ struct Registrar {
 };
 std::vector<std::pair<int, CommandSetup>>& commands();
 
+// The subcommand `name` of `parent`, created when no command file made it yet (so that
+// several files can add children to one command, e.g. "make").
+CLI::App* subcommand(CLI::App& parent, const std::string& name, const std::string& description);
+
 } // namespace morvane::cli
