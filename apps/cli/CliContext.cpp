@@ -12,7 +12,7 @@ std::vector<std::pair<int, CommandSetup>>& commands() {
 }
 
 CLI::App* subcommand(CLI::App& parent, const std::string& name, const std::string& description) {
-    if (auto* existing = parent.get_subcommand_no_throw(name))
+    for (auto* existing : parent.get_subcommands([&](CLI::App* a) { return a->get_name() == name; }))
         return existing;
     return parent.add_subcommand(name, description);
 }
