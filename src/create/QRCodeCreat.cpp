@@ -35,8 +35,8 @@ void buildRow(const unsigned char* modules, int width, unsigned char* row, size_
 }
 
 // All libpng calls, kept apart so that a longjmp out of libpng crosses no C++ object.
-bool writeImage(png_structp png, png_infop info, FILE* fp, const QRcode* qrcode, unsigned char* row,
-                size_t rowBytes, png_uint_32 realwidth) {
+bool writeImage(png_structp png, png_infop info, FILE* fp, const QRcode* qrcode, unsigned char* row, size_t rowBytes,
+                png_uint_32 realwidth) {
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_init_io(png, fp);
@@ -145,7 +145,9 @@ int QRCodeCreat::qrcodecreat(const std::string& content, const std::string& real
     return qrcode->width;
 }
 
-std::filesystem::path QRCodeCreat::sharePath() { return env().paths().documents / "share_imagepath.png"; }
+std::filesystem::path QRCodeCreat::sharePath() {
+    return env().paths().documents / "share_imagepath.png";
+}
 
 int QRCodeCreat::renderShared(const std::string& content) {
     std::error_code ec;

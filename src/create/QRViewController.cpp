@@ -11,8 +11,7 @@
 
 namespace morvane {
 
-QRViewController::QRViewController(std::string qr, std::string kind, bool fromHandle,
-                                   std::shared_ptr<PhotoLibrary> lib)
+QRViewController::QRViewController(std::string qr, std::string kind, bool fromHandle, std::shared_ptr<PhotoLibrary> lib)
     : qrString(std::move(qr)), shareSortString(std::move(kind)), isFromHandle(fromHandle),
       library(lib ? std::move(lib) : makePhotoLibrary()) {}
 
@@ -31,8 +30,8 @@ int QRViewController::shareActionForKind(const std::string& kind) {
     return 62;
 }
 
-std::string QRViewController::shareQuery(const std::string& kind, const std::string& shareText,
-                                         const std::string& qr, const std::string& imagePath) {
+std::string QRViewController::shareQuery(const std::string& kind, const std::string& shareText, const std::string& qr,
+                                         const std::string& imagePath) {
     if (kind == "http")
         return "body=" + shareText + "&url=" + qr + "&images=" + imagePath;
     return "body=" + shareText + "&images=" + imagePath;

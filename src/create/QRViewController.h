@@ -23,8 +23,8 @@ public:
     // The picture as the screen shows it: the PNG read when the view loaded (so a later
     // rendering by someone else does not change what this screen shows or saves).
     struct ImageView {
-        std::string png;             // empty when no code is shown
-        std::filesystem::path file;  // the file it was read from
+        std::string png;            // empty when no code is shown
+        std::filesystem::path file; // the file it was read from
         Rect frame;
         bool shown() const { return !png.empty(); }
     };

@@ -1,5 +1,5 @@
-#include "PngFixture.h"
 #include "create/QRCodeCreat.h"
+#include "PngFixture.h"
 #include "platform/FileUtil.h"
 #include "support/TestHome.h"
 

@@ -1,7 +1,7 @@
+#include "create/QRViewController.h"
 #include "PngFixture.h"
 #include "bridge/HandleAct.h"
 #include "create/QRCodeCreat.h"
-#include "create/QRViewController.h"
 #include "platform/FileUtil.h"
 #include "support/FakeHttp.h"
 #include "support/FakeUi.h"
@@ -59,9 +59,9 @@ protected:
 } // namespace
 
 TEST_F(QRViewControllerTest, LoadingPostsTheKindsActionAndShowsTheRenderedCode) {
-    const std::vector<std::pair<std::string, std::string>> kinds{
-        {"http", "40"}, {"namecard", "41"}, {"tel", "42"},     {"sms", "43"},
-        {"text", "44"}, {"email", "46"},    {"schedule", "47"}};
+    const std::vector<std::pair<std::string, std::string>> kinds{{"http", "40"},    {"namecard", "41"}, {"tel", "42"},
+                                                                 {"sms", "43"},     {"text", "44"},     {"email", "46"},
+                                                                 {"schedule", "47"}};
     for (const auto& [kind, action] : kinds) {
         auto screen = std::make_shared<QRViewController>("Content " + kind, kind);
         screen->viewDidLoad();
@@ -147,8 +147,8 @@ TEST_F(QRViewControllerTest, SaveFailuresTellDeniedAccessApart) {
         screen->viewDidLoad();
         screen->saveImageToAlbum();
         home.env().loop().runUntilIdle();
-        EXPECT_EQ(library->saved, (std::vector<std::string>{"Morvane二维码:" + std::to_string(
-                                                                                 screen->qrImageView.png.size())}));
+        EXPECT_EQ(library->saved,
+                  (std::vector<std::string>{"Morvane二维码:" + std::to_string(screen->qrImageView.png.size())}));
         ASSERT_TRUE(screen->feedback);
         EXPECT_EQ(screen->feedback->text, message);
         EXPECT_EQ(screen->feedback->mark, "wrong.png");
@@ -176,7 +176,8 @@ TEST_F(QRViewControllerTest, ShareSendsTheKindsQueryToTheShareHandler) {
     HandleAct::registerWebViewAction(share, "share");
     const std::string image = QRCodeCreat::sharePath().string();
     const std::vector<std::tuple<std::string, std::string, std::string, std::string>> cases{
-        {"http", "http://a.example/x", "body=我用Morvane二维码扫到一个网址&url=http://a.example/x&images=" + image, "62"},
+        {"http", "http://a.example/x", "body=我用Morvane二维码扫到一个网址&url=http://a.example/x&images=" + image,
+         "62"},
         {"tel", "TEL:123", "body=我用Morvane二维码扫到一个电话号码&images=" + image, "62"},
         {"email", "mailto:a@b.cn", "body=我用Morvane二维码扫到一个邮箱地址&images=" + image, "64"},
         {"sms", "smsto:123:hi", "body=&images=" + image, "63"},

@@ -13,7 +13,9 @@ namespace fs = std::filesystem;
 
 namespace morvane {
 
-std::shared_ptr<PhotoLibrary> makePhotoLibrary() { return std::make_shared<LinuxPhotoLibrary>(); }
+std::shared_ptr<PhotoLibrary> makePhotoLibrary() {
+    return std::make_shared<LinuxPhotoLibrary>();
+}
 
 fs::path LinuxPhotoLibrary::picturesFolder() {
     if (Environment::hasCurrent()) {
