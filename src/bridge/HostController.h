@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/Ui.h"
+#include "platform/WebView.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -8,10 +10,12 @@ namespace morvane {
 
 // The screen that owns the web view a command came from. Handlers call it only through
 // these operations, each of which a host may or may not offer: a handler asks
-// offers(...) first and skips the call when the answer is no.
-class HostController : public Screen {
+// offers(...) first and skips the call when the answer is no. Hosts are owned by
+// shared pointers; handlers keep only weak references, so a host that went away while a
+// dialog was open is simply not called back.
+class HostController : public Screen, public std::enable_shared_from_this<HostController> {
 public:
-    enum class Operation { ExecJS, Back, BackToo, Update, My };
+    enum class Operation { ExecJS, Back, BackToo, Update, My, ShouldStartLoad };
 
     virtual bool offers(Operation) const { return false; }
     // Evaluates "fn();" (no parameters) or "fn(params);" in the page.
@@ -20,6 +24,21 @@ public:
     virtual void backToo() {}
     virtual void webViewToUpdate(const std::string& /*content*/) {}
     virtual void webViewToMy() {}
+
+    // The host's say on a navigation its web view lets through (offered: ShouldStartLoad).
+    virtual bool webViewShouldStartLoad(const std::string& /*url*/, NavigationType, bool /*isFileURL*/) { return true; }
+    // Page events, forwarded after the web view's own handling.
+    virtual void webViewDidStartLoad() {}
+    virtual void webViewDidFinishLoad() {}
+    virtual void webViewDidFailLoad(int /*code*/, const std::string& /*description*/) {}
+
+    // The screen's view rendered as a PNG picture; nothing when it cannot be drawn.
+    virtual std::optional<std::string> screenshotPng() { return std::nullopt; }
+
+    // The "%@();" / "%@(%@);" call text of the callback convention.
+    static std::string callScript(const std::string& functionName, const std::optional<std::string>& params) {
+        return params ? functionName + "(" + *params + ");" : functionName + "();";
+    }
 };
 
 } // namespace morvane

@@ -1,0 +1,16 @@
+#include "bridge/UserAgent.h"
+
+#include "platform/WebView.h"
+#include "services/ClientVersion.h"
+
+namespace morvane {
+
+std::string UserAgent::format(const std::string& platformAgent) {
+    return platformAgent + " MorvaneQR/" + kAppVersion;
+}
+
+void UserAgent::registerUserAgent() {
+    WebView::setApplicationUserAgent(format(WebView::make()->platformUserAgent()));
+}
+
+} // namespace morvane

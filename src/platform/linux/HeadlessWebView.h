@@ -1,0 +1,54 @@
+#pragma once
+#include "platform/WebView.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace morvane {
+
+// A web view without drawing, for the command line: it reads local pages from disk and
+// web pages over HTTP, knows the page's title and address, and runs no scripts (each
+// one is handed to `scriptEvaluated` and yields ""). Load events arrive on the run loop.
+class HeadlessWebView : public WebView, public std::enable_shared_from_this<HeadlessWebView> {
+public:
+    void setDelegate(WebViewDelegate* delegate) override { delegate_ = delegate; }
+    void loadRequest(const std::string& url, bool ignoreCache) override;
+    void loadHTMLString(const std::string& html, const std::string& baseUrl) override;
+    std::string evaluate(const std::string& script) override;
+
+    bool canGoBack() const override { return index_ > 0; }
+    bool canGoForward() const override { return index_ + 1 < int(history_.size()); }
+    void goBack() override;
+    void goForward() override;
+    void reload() override;
+    void stopLoading() override {
+        ++generation_;
+        loading_ = false;
+    }
+    bool isLoading() const override { return loading_; }
+    std::string currentUrl() const override;
+    std::string platformUserAgent() const override { return "Mozilla/5.0 (X11; Linux) MorvaneHeadless/1.0"; }
+
+    std::function<void(const std::string& script)> scriptEvaluated;
+
+    // The text of the <title> element of an HTML document, entities decoded.
+    static std::string titleOf(const std::string& html);
+    // The local path of a file URL (query and fragment dropped, escapes decoded).
+    static std::string filePath(const std::string& fileUrl);
+
+private:
+    void start(const std::string& url, NavigationType type, bool record);
+    void finished(unsigned generation, const std::string& html);
+    void failed(unsigned generation, int code, const std::string& description);
+
+    WebViewDelegate* delegate_ = nullptr;
+    std::vector<std::string> history_;
+    int index_ = -1;
+    std::string html_;
+    bool loading_ = false;
+    unsigned generation_ = 0;
+};
+
+} // namespace morvane
