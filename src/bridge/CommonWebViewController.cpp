@@ -63,9 +63,9 @@ void CommonWebViewController::webViewDidFailLoad(int code, const std::string& de
     prompt.text = "请稍等，载入中...";
     if (promptTimer_)
         env().loop().cancel(promptTimer_);
-    std::weak_ptr<HostController> weak = weak_from_this();
+    HostController::Ref weak = ref();
     promptTimer_ = env().loop().postDelayed(5000, [weak] {
-        if (auto self = std::static_pointer_cast<CommonWebViewController>(weak.lock())) {
+        if (auto* self = static_cast<CommonWebViewController*>(weak.get())) {
             self->promptTimer_ = 0;
             self->prompt.text.clear();
         }

@@ -20,7 +20,7 @@ EMWebView::~EMWebView() {
 }
 
 void EMWebView::setaDelegate(HostController* host) {
-    delegate_ = host ? host->weak_from_this() : std::weak_ptr<HostController>();
+    delegate_ = host ? host->ref() : HostController::Ref();
 }
 
 void EMWebView::setToolbarHidden(bool hidden, bool) {
@@ -46,7 +46,7 @@ bool EMWebView::shouldStartLoad(const std::string& url, NavigationType type) {
         return false;
     }
     if (url.rfind("http://client", 0) == 0) {
-        WebViewAction(host.get()).doAction(url);
+        WebViewAction(host).doAction(url);
         return false;
     }
     const std::string scheme = url::scheme(url);
@@ -101,23 +101,23 @@ void EMWebView::refreshClick() {
 }
 
 void EMWebView::openUrl() {
-    std::weak_ptr<HostController> weakHost = delegate_;
+    HostController::Ref weakHost = delegate_;
     // The view may be gone when the menu answers; only the host and the address it had
     // are needed then, and the page address is read now.
     const std::string href = view_->evaluate("document.location.href");
     const std::string current = view_->currentUrl();
     env().ui().actionSheet("", "取消", {"生成二维码", "分享", "Safari打开"}, [weakHost, href, current](int index) {
-        auto host = weakHost.lock();
+        HostController* host = weakHost.get();
         if (index == 1) {
             if (auto qrcode = HandleAct::handlerFor("qrcode")) {
                 qrcode->query = "type=http&content=" + url::escape(text::htmlEscapedString(href));
-                qrcode->performActionWithController(host.get(), true);
+                qrcode->performActionWithController(host, true);
             }
         } else if (index == 2) {
             if (auto share = HandleAct::handlerFor("share")) {
                 share->content = "?act=send";
                 share->query = "act=send";
-                share->performActionWithController(host.get(), true);
+                share->performActionWithController(host, true);
             }
         } else if (index == 3) {
             Launcher::shared().openURL(current);

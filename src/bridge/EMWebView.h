@@ -20,7 +20,7 @@ public:
     EMWebView& operator=(const EMWebView&) = delete;
 
     void setaDelegate(HostController* host);
-    std::shared_ptr<HostController> aDelegate() const { return delegate_.lock(); }
+    HostController* aDelegate() const { return delegate_.get(); }
 
     std::vector<std::string> schemas{"http", "https"};
     std::vector<std::string> exts{"ipa", "zip", "apk", "pkpass"};
@@ -56,7 +56,7 @@ public:
 private:
     void loadEnded();
     std::shared_ptr<WebView> view_;
-    std::weak_ptr<HostController> delegate_;
+    HostController::Ref delegate_;
     bool toolbarHidden_ = false;
     bool backTinted_ = false;
     bool forwardTinted_ = false;

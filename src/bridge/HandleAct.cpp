@@ -96,7 +96,7 @@ void HandleAct::initWithHandle(const std::string& handleContent, std::optional<E
 }
 
 void HandleAct::setHost(HostController* host) {
-    host_ = host ? host->weak_from_this() : std::weak_ptr<HostController>();
+    host_ = host ? host->ref() : HostController::Ref();
 }
 
 bool HandleAct::callBack(const std::optional<std::string>& params) {

@@ -49,7 +49,7 @@ public:
 
 protected:
     // The host of the current command, if it still exists.
-    std::shared_ptr<HostController> host() const { return host_.lock(); }
+    HostController* host() const { return host_.get(); }
     void setHost(HostController* host);
     // The callback convention: calls "functionname"("parametersname") in the page when
     // the command carried a callback record and the host offers script evaluation.
@@ -61,7 +61,7 @@ protected:
                           std::function<void(int)> done = nullptr);
 
 private:
-    std::weak_ptr<HostController> host_;
+    HostController::Ref host_;
 };
 
 // The value of `key` in a query string such as "title=A&body=B": the key matches

@@ -10,11 +10,28 @@ namespace morvane {
 
 // The screen that owns the web view a command came from. Handlers call it only through
 // these operations, each of which a host may or may not offer: a handler asks
-// offers(...) first and skips the call when the answer is no. Hosts are owned by
-// shared pointers; handlers keep only weak references, so a host that went away while a
-// dialog was open is simply not called back.
-class HostController : public Screen, public std::enable_shared_from_this<HostController> {
+// offers(...) first and skips the call when the answer is no. Handlers and web views
+// keep a HostRef, so a host that went away while a dialog was open is simply not called.
+class HostController : public Screen {
 public:
+    HostController() = default;
+    HostController(const HostController&) : Screen() {}
+    HostController& operator=(const HostController&) { return *this; }
+
+    // A non-owning reference that knows when its host is gone.
+    class Ref {
+    public:
+        Ref() = default;
+        HostController* get() const { return alive_.expired() ? nullptr : host_; }
+
+    private:
+        friend class HostController;
+        Ref(HostController* host, std::weak_ptr<const bool> alive) : host_(host), alive_(std::move(alive)) {}
+        HostController* host_ = nullptr;
+        std::weak_ptr<const bool> alive_;
+    };
+    Ref ref() { return Ref(this, alive_); }
+
     enum class Operation { ExecJS, Back, BackToo, Update, My, ShouldStartLoad };
 
     virtual bool offers(Operation) const { return false; }
@@ -39,6 +56,9 @@ public:
     static std::string callScript(const std::string& functionName, const std::optional<std::string>& params) {
         return params ? functionName + "(" + *params + ");" : functionName + "();";
     }
+
+private:
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 } // namespace morvane
