@@ -79,14 +79,17 @@ void QRViewController::saveImageToAlbum() {
         auto keep = weak.lock();
         if (owned && !keep)
             return;
-        if (error == 0)
-            feedback = Feedback{"correct.png", "图片保存成功!", 3.0};
-        else if (error == PhotoLibrary::kAccessDenied)
-            feedback = Feedback{"wrong.png", "请进入“设置->隐私->照片“中打开Morvane二维码的”照片“权限", 5.0};
-        else
-            feedback = Feedback{"wrong.png", "图片保存失败,请稍侯再试〜〜", 5.0};
+        feedback = saveFeedback(error);
         env().ui().toast(feedback->text);
     });
+}
+
+QRViewController::Feedback QRViewController::saveFeedback(int error) {
+    if (error == 0)
+        return {"correct.png", "图片保存成功!", 3.0};
+    if (error == PhotoLibrary::kAccessDenied)
+        return {"wrong.png", "请进入“设置->隐私->照片“中打开Morvane二维码的”照片“权限", 5.0};
+    return {"wrong.png", "图片保存失败,请稍侯再试〜〜", 5.0};
 }
 
 void QRViewController::shareAction() {

@@ -56,6 +56,8 @@ public:
     void shareAction();
     void backAction();
 
+    // The feedback of a save that ended with `error` (0: success).
+    static Feedback saveFeedback(int error);
     // The statistics action of a kind key when the screen opens (0 for unknown kinds).
     static int actionForKind(const std::string& kind);
     // The statistics action of a share from this screen.

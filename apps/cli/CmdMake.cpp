@@ -1,0 +1,270 @@
+// make text|url|card|email|tel|sms|event: the content forms without a window. Each kind
+// validates exactly as its form does, prints the content, renders the code into the
+// shared picture file, and optionally copies it (-o) and saves it into the album (--save).
+#include "CliContext.h"
+
+#include "create/GenerateQRBookmarkURL.h"
+#include "create/GenerateQRCard.h"
+#include "create/GenerateQRMail.h"
+#include "create/GenerateQRSchedule.h"
+#include "create/GenerateQRShortMessage.h"
+#include "create/GenerateQRTelephone.h"
+#include "create/GenerateQRText.h"
+#include "create/QRCodeCreat.h"
+#include "create/QRViewController.h"
+#include "platform/Environment.h"
+#include "platform/FileUtil.h"
+#include "platform/PhotoLibrary.h"
+#include "platform/Regex.h"
+
+#include <chrono>
+#include <iostream>
+#include <memory>
+
+namespace morvane::cli {
+
+namespace {
+
+// The forms' dialogs without a window: every alert message is kept for the caller.
+class MakeUi : public NullUi {
+public:
+    std::vector<std::string> messages;
+    void alert(const std::string&, const std::string& message, const std::optional<std::string>&,
+               const std::vector<std::string>&, std::function<void(int)> done) override {
+        messages.push_back(message);
+        if (done)
+            done(0);
+    }
+};
+
+struct MakeOptions {
+    std::string output;
+    bool save = false;
+    // Form fields (each kind uses its own).
+    std::string text, url, name, company, position, tel, email, weibo, address, noteKind, note, message;
+    std::string title, startDate, startTime, endDate, endTime, place, description;
+    bool allDay = false;
+};
+
+void addOutputOptions(CLI::App* cmd, MakeOptions& o) {
+    cmd->add_option("-o,--output", o.output, "Also copy the picture to FILE (\"-\": standard output)");
+    cmd->add_flag("--save", o.save, "Save the picture into the album \"Morvane二维码\"");
+}
+
+std::optional<std::chrono::year_month_day> parseDate(const std::string& s) {
+    auto m = Regex::firstMatch(R"(^(\d{4})-(\d{2})-(\d{2})$)", s);
+    if (!m)
+        return std::nullopt;
+    std::chrono::year_month_day d{std::chrono::year(std::stoi(m->groups[1])),
+                                  std::chrono::month(unsigned(std::stoi(m->groups[2]))),
+                                  std::chrono::day(unsigned(std::stoi(m->groups[3])))};
+    return d.ok() ? std::optional(d) : std::nullopt;
+}
+
+std::optional<std::pair<int, int>> parseTime(const std::string& s) {
+    auto m = Regex::firstMatch(R"(^(\d{1,2}):(\d{2})$)", s);
+    if (!m)
+        return std::nullopt;
+    int h = std::stoi(m->groups[1]), min = std::stoi(m->groups[2]);
+    if (h > 23 || min > 59)
+        return std::nullopt;
+    return std::pair(h, min);
+}
+
+// Builds the form of `kind` from the options; null after a usage failure.
+std::shared_ptr<GenerateQRForm> buildForm(const std::string& kind, const MakeOptions& o, CliContext& ctx) {
+    if (kind == "text") {
+        auto f = std::make_shared<GenerateQRText>();
+        f->text = o.text;
+        return f;
+    }
+    if (kind == "url") {
+        auto f = std::make_shared<GenerateQRBookmarkURL>();
+        f->url = o.url;
+        return f;
+    }
+    if (kind == "email") {
+        auto f = std::make_shared<GenerateQRMail>();
+        f->mail.text = o.email;
+        return f;
+    }
+    if (kind == "tel") {
+        auto f = std::make_shared<GenerateQRTelephone>();
+        f->tel.text = o.tel;
+        return f;
+    }
+    if (kind == "sms") {
+        auto f = std::make_shared<GenerateQRShortMessage>();
+        f->number.text = o.tel;
+        f->message = o.message;
+        return f;
+    }
+    if (kind == "card") {
+        auto f = std::make_shared<GenerateQRCard>();
+        f->name.text = o.name;
+        f->company.text = o.company;
+        f->position.text = o.position;
+        f->tel.text = o.tel;
+        f->email.text = o.email;
+        f->weibo.text = o.weibo;
+        f->url.text = o.url;
+        f->address.text = o.address;
+        f->note.text = o.note;
+        if (!o.noteKind.empty())
+            f->noteKindChosen(o.noteKind == "QQ" ? 1 : o.noteKind == "MSN" ? 2 : 3);
+        return f;
+    }
+    // event
+    auto f = std::make_shared<GenerateQRSchedule>();
+    f->viewDidLoad();
+    const bool timesGiven = !o.startTime.empty() || !o.endTime.empty();
+    if (o.allDay && timesGiven) {
+        ctx.fail("--all-day takes no --start-time or --end-time", kUsage);
+        return nullptr;
+    }
+    f->setAllDay(!timesGiven);
+    f->titleField.text = o.title;
+    f->place.text = o.place;
+    f->description.text = o.description;
+    using F = GenerateQRSchedule::Field;
+    for (auto [value, field, option] :
+         {std::tuple{o.startDate, F::StartDate, "--start-date"}, std::tuple{o.endDate, F::EndDate, "--end-date"}}) {
+        if (value.empty())
+            continue;
+        auto date = parseDate(value);
+        if (!date) {
+            ctx.fail(std::string(option) + " takes a date as yyyy-MM-dd, not \"" + value + "\"", kUsage);
+            return nullptr;
+        }
+        f->pickDate(field, *date);
+    }
+    for (auto [value, field, option] :
+         {std::tuple{o.startTime, F::StartTime, "--start-time"}, std::tuple{o.endTime, F::EndTime, "--end-time"}}) {
+        if (value.empty())
+            continue;
+        auto time = parseTime(value);
+        if (!time) {
+            ctx.fail(std::string(option) + " takes a time as HH:mm, not \"" + value + "\"", kUsage);
+            return nullptr;
+        }
+        f->pickTime(field, std::chrono::hours(time->first), std::chrono::minutes(time->second));
+    }
+    return f;
+}
+
+void runMake(const std::string& kind, const MakeOptions& o, CliContext& ctx) {
+    ctx.openEnvironment();
+    auto ui = std::make_shared<MakeUi>();
+    env().setUi(ui);
+    auto form = buildForm(kind, o, ctx);
+    if (!form)
+        return;
+    if (!form->validate()) {
+        ctx.fail(ui->messages.empty() ? "the input was refused" : ui->messages.back());
+        return;
+    }
+    const std::string content = form->contentString();
+    const int modules = QRCodeCreat::renderShared(content);
+    if (modules == 0) {
+        ctx.fail("the code cannot be rendered (see the message above)");
+        return;
+    }
+    const std::string file = QRCodeCreat::sharePath().string();
+    auto png = readFile(file);
+    if (!png) {
+        ctx.fail("cannot read " + file);
+        return;
+    }
+    const bool toStdout = o.output == "-";
+    if (!o.output.empty()) {
+        if (toStdout) {
+            std::cout.write(png->data(), std::streamsize(png->size()));
+            std::cout.flush();
+        } else if (!writeFileAtomic(o.output, *png)) {
+            ctx.fail("cannot write " + o.output);
+            return;
+        }
+    }
+    std::optional<QRViewController::Feedback> saved;
+    if (o.save) {
+        int result = -1;
+        makePhotoLibrary()->saveImage(*png, QRViewController::kAlbum, [&](int error) { result = error; });
+        env().loop().runUntilIdle();
+        saved = QRViewController::saveFeedback(result);
+        if (result != 0)
+            ctx.fail(saved->text);
+    }
+    if (toStdout)
+        return; // standard output holds the picture
+    if (ctx.json) {
+        nlohmann::json out{{"content", content}, {"kind", form->kindKey()}, {"file", file}, {"modules", modules}};
+        if (!o.output.empty())
+            out["output"] = o.output;
+        if (saved)
+            out["saved"] = ctx.exitCode == kOk;
+        ctx.printJson(out);
+        return;
+    }
+    // The content exactly as carried (a calendar event already ends with a line break).
+    std::cout << content << (content.ends_with('\n') ? "" : "\n");
+    ctx.out("picture: " + file + " (" + std::to_string(modules) + "x" + std::to_string(modules) + " modules)");
+    if (!o.output.empty())
+        ctx.out("copied to: " + o.output);
+    if (saved && ctx.exitCode == kOk)
+        ctx.out(saved->text);
+}
+
+} // namespace
+
+static Registrar make(40, [](CLI::App& app, CliContext& ctx) {
+    auto* parent = subcommand(app, "make", "Make QR codes");
+    parent->require_subcommand(1);
+    auto o = std::make_shared<MakeOptions>();
+    auto add = [&](const std::string& name, const std::string& description) {
+        auto* cmd = parent->add_subcommand(name, description);
+        addOutputOptions(cmd, *o);
+        cmd->callback([&ctx, o, name] { runMake(name, *o, ctx); });
+        return cmd;
+    };
+
+    auto* text = add("text", "A text of at most 200 characters");
+    text->add_option("text,--text", o->text, "The text, exactly as it is to be carried");
+
+    auto* url = add("url", "A web address (\"http://\" is added when it has no scheme)");
+    url->add_option("url,--url", o->url, "The web address");
+
+    auto* card = add("card", "A business card (MECARD)");
+    card->add_option("--name", o->name, "Name (required, 20 characters)");
+    card->add_option("--tel", o->tel, "Telephone (required, digits, 18 characters)");
+    card->add_option("--company", o->company, "Organisation (40 characters)");
+    card->add_option("--position", o->position, "Job title (20 characters)");
+    card->add_option("--email", o->email, "E-mail address (40 characters)");
+    card->add_option("--weibo", o->weibo, "Microblog address (50 characters)");
+    card->add_option("--url", o->url, "Web address (50 characters)");
+    card->add_option("--address", o->address, "Address (60 characters)");
+    card->add_option("--note-kind", o->noteKind, "Kind of the note: QQ (digits), MSN (e-mail) or 微信 (default QQ)")
+        ->check(CLI::IsMember({"QQ", "MSN", "微信"}));
+    card->add_option("--note", o->note, "The note (40 characters)");
+
+    auto* email = add("email", "An e-mail address (mailto:)");
+    email->add_option("email,--email", o->email, "The address (40 characters)");
+
+    auto* tel = add("tel", "A telephone number (TEL:)");
+    tel->add_option("tel,--tel", o->tel, "The number (digits, 18 characters)");
+
+    auto* sms = add("sms", "A short message (smsto:)");
+    sms->add_option("--tel", o->tel, "The number (digits, 18 characters)");
+    sms->add_option("--message", o->message, "The message");
+
+    auto* event = add("event", "A calendar event (VEVENT)");
+    event->add_option("--title", o->title, "Title");
+    event->add_option("--start-date", o->startDate, "Start date, yyyy-MM-dd");
+    event->add_option("--start-time", o->startTime, "Start time, HH:mm (not with --all-day)");
+    event->add_option("--end-date", o->endDate, "End date, yyyy-MM-dd");
+    event->add_option("--end-time", o->endTime, "End time, HH:mm (not with --all-day)");
+    event->add_option("--place", o->place, "Place");
+    event->add_option("--description", o->description, "Description");
+    event->add_flag("--all-day", o->allDay, "An all-day event (the default when no time is given)");
+});
+
+} // namespace morvane::cli
