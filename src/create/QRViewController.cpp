@@ -4,6 +4,7 @@
 #include "create/QRCodeCreat.h"
 #include "platform/Environment.h"
 #include "platform/FileUtil.h"
+#include "platform/Text.h"
 #include "scanresult/RegularContent.h"
 #include "services/Statistics.h"
 
@@ -32,9 +33,12 @@ int QRViewController::shareActionForKind(const std::string& kind) {
 
 std::string QRViewController::shareQuery(const std::string& kind, const std::string& shareText, const std::string& qr,
                                          const std::string& imagePath) {
+    // The handler's query reader splits at "&" and joins pieces written "&amp;" back, so an
+    // address such as "http://a.cn/?x=1&y=2" reaches it whole only with its "&" written so.
+    auto value = [](const std::string& v) { return text::replaceAll(v, "&", "&amp;"); };
     if (kind == "http")
-        return "body=" + shareText + "&url=" + qr + "&images=" + imagePath;
-    return "body=" + shareText + "&images=" + imagePath;
+        return "body=" + value(shareText) + "&url=" + value(qr) + "&images=" + value(imagePath);
+    return "body=" + value(shareText) + "&images=" + value(imagePath);
 }
 
 void QRViewController::viewDidLoad() {

@@ -62,7 +62,7 @@ public:
     static int actionForKind(const std::string& kind);
     // The statistics action of a share from this screen.
     static int shareActionForKind(const std::string& kind);
-    // The share handler's query for a kind (values inserted as they are).
+    // The share handler's query for a kind; an "&" inside a value is written "&amp;".
     static std::string shareQuery(const std::string& kind, const std::string& shareText, const std::string& qrString,
                                   const std::string& imagePath);
 

@@ -157,16 +157,24 @@ TEST_F(QRViewControllerTest, SaveFailuresTellDeniedAccessApart) {
 }
 
 TEST_F(QRViewControllerTest, ADeniedPicturesFolderReportsDeniedAccess) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes anywhere";
-    const fs::path pictures = home.dir() / "Pictures";
-    fs::create_directories(pictures);
-    fs::permissions(pictures, fs::perms::owner_read | fs::perms::owner_exec);
+    // A folder without write permission; root writes anywhere, but sysfs refuses it too.
+    fs::path pictures = home.dir() / "Pictures";
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        if (!fs::is_directory("/sys/kernel"))
+            GTEST_SKIP() << "no folder refuses root here";
+        pictures = "/sys/kernel/morvane-pictures";
+    } else {
+        fs::create_directories(pictures);
+        fs::permissions(pictures, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    home.env().preferences().set("settings.picturesDir", pictures.string());
     auto screen = std::make_shared<QRViewController>("a", "text");
     screen->viewDidLoad();
     screen->saveImageToAlbum();
     home.env().loop().runUntilIdle();
-    fs::permissions(pictures, fs::perms::owner_all);
+    if (!root)
+        fs::permissions(pictures, fs::perms::owner_all);
     ASSERT_TRUE(screen->feedback);
     EXPECT_EQ(screen->feedback->text, "请进入“设置->隐私->照片“中打开Morvane二维码的”照片“权限");
 }
@@ -192,6 +200,14 @@ TEST_F(QRViewControllerTest, ShareSendsTheKindsQueryToTheShareHandler) {
         EXPECT_EQ(actions().back(), action);
     }
     EXPECT_EQ(share->runs, 4);
+}
+
+TEST_F(QRViewControllerTest, AnAddressWithSeveralParametersReachesTheShareHandlerWhole) {
+    const std::string address = "http://a.example.cn/p?x=1&y=2&amp=3";
+    const std::string query = QRViewController::shareQuery("http", "A & B", address, "/tmp/a&b.png");
+    EXPECT_EQ(queryStringForKey(query, "url"), address);
+    EXPECT_EQ(queryStringForKey(query, "body"), "A & B");
+    EXPECT_EQ(queryStringForKey(query, "images"), "/tmp/a&b.png");
 }
 
 TEST_F(QRViewControllerTest, ShareWithoutAHandlerStillCountsAndBackFollowsHowTheScreenCame) {
