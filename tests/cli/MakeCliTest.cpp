@@ -155,3 +155,17 @@ TEST_F(MakeCli, CopiesThePictureAndSavesANewAlbumPictureEachTime) {
     std::ofstream(dir / "piped.png", std::ios::binary) << r.out;
     EXPECT_EQ(zbar(dir / "piped.png"), "piped");
 }
+
+TEST_F(MakeCli, SaveUsesTheDesktopsPicturesFolder) {
+    fs::create_directories(dir / "config");
+    std::ofstream(dir / "config" / "user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
+                                                     << "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                                     << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+    const std::map<std::string, std::string> env{{"HOME", dir.string()},
+                                                 {"XDG_CONFIG_HOME", (dir / "config").string()},
+                                                 {"XDG_PICTURES_DIR", ""},
+                                                 {"MORVANEQR_PICTURES_DIR", ""}};
+    auto r = make({"text", "desk", "--save"}, env);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(zbar(dir / "Bilder" / "Morvane二维码" / "IMG_0001.png"), "desk");
+}

@@ -2,6 +2,7 @@
 
 #include "platform/Environment.h"
 #include "platform/FileUtil.h"
+#include "platform/Regex.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -24,8 +25,29 @@ fs::path LinuxPhotoLibrary::picturesFolder() {
     }
     if (const char* xdg = std::getenv("XDG_PICTURES_DIR"); xdg && *xdg)
         return xdg;
-    const char* home = std::getenv("HOME");
-    return fs::path(home && *home ? home : ".") / "Pictures";
+    const char* homeVar = std::getenv("HOME");
+    const fs::path home = homeVar && *homeVar ? homeVar : ".";
+    if (auto dir = userDirsPictures(home); !dir.empty())
+        return dir;
+    return home / "Pictures";
+}
+
+// The desktop's own choice: XDG_PICTURES_DIR="$HOME/..." in user-dirs.dirs.
+fs::path LinuxPhotoLibrary::userDirsPictures(const fs::path& home) {
+    const char* configVar = std::getenv("XDG_CONFIG_HOME");
+    const fs::path config = configVar && *configVar ? fs::path(configVar) : home / ".config";
+    auto file = readFile(config / "user-dirs.dirs");
+    if (!file)
+        return {};
+    auto m = Regex::firstMatch(R"re((?m)^\s*XDG_PICTURES_DIR\s*=\s*"([^"]*)")re", *file, false);
+    if (!m || m->groups[1].empty())
+        return {};
+    std::string value = m->groups[1];
+    if (value.rfind("$HOME", 0) == 0)
+        return home.string() + value.substr(5);
+    if (value.front() != '/')
+        return {}; // only absolute paths and $HOME-relative ones are valid there
+    return value;
 }
 
 static int errorCode(int err) {
