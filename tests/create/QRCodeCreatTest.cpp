@@ -92,3 +92,14 @@ TEST_F(QRCodeCreatTest, ContentWithAnEmbeddedNulIsRefusedRatherThanCut) {
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to encode the input data:"), std::string::npos);
     EXPECT_FALSE(fs::exists(QRCodeCreat::sharePath()));
 }
+
+TEST_F(QRCodeCreatTest, DashWritesThePictureToStandardOutput) {
+    testing::internal::CaptureStdout();
+    const int modules = QRCodeCreat::qrcodecreat("To stdout", "-");
+    const std::string png = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(modules, 21);
+    auto pic = readPngBytes(png);
+    ASSERT_TRUE(pic);
+    EXPECT_EQ(decodeQr(*pic), "To stdout");
+    EXPECT_FALSE(fs::exists(home.dir() / "-"));
+}
