@@ -1,0 +1,200 @@
+#include "CliEvents.h"
+
+#include "bridge/CommonWebViewController.h"
+#include "platform/Composer.h"
+#include "platform/Environment.h"
+#include "platform/Launcher.h"
+#include "platform/Pasteboard.h"
+#include "platform/WebView.h"
+#include "platform/linux/HeadlessWebView.h"
+#include "platform/linux/LinuxComposer.h"
+#include "platform/linux/LinuxLauncher.h"
+#include "platform/linux/LinuxPasteboard.h"
+
+#include <algorithm>
+#include <iostream>
+#include <unistd.h>
+
+namespace morvane::cli {
+
+namespace {
+std::string joined(const std::vector<std::string>& list) {
+    std::string out;
+    for (const auto& s : list)
+        out += (out.empty() ? "" : ", ") + s;
+    return out;
+}
+
+// Dialogs and menus go to the event list; navigation is reported as screens.
+class CliUi : public Ui {
+public:
+    explicit CliUi(CliEvents& events) : events_(events) {}
+
+    void alert(const std::string& title, const std::string& message, const std::optional<std::string>& cancel,
+               const std::vector<std::string>& others, std::function<void(int)> done) override {
+        std::vector<std::string> buttons;
+        if (cancel)
+            buttons.push_back(*cancel);
+        buttons.insert(buttons.end(), others.begin(), others.end());
+        int index = choose("dialog", title, message, buttons);
+        if (done)
+            done(index);
+    }
+    void actionSheet(const std::string& title, const std::string& cancel, const std::vector<std::string>& others,
+                     std::function<void(int)> done) override {
+        std::vector<std::string> buttons{cancel};
+        buttons.insert(buttons.end(), others.begin(), others.end());
+        int index = choose("menu", title, "", buttons);
+        if (done)
+            done(index);
+    }
+    void prompt(const std::string& title, const std::string& message, const std::string&,
+                std::function<void(std::optional<std::string>)> done) override {
+        auto answer = events_.answerFor(title + " " + message, {});
+        events_.add({{"event", "prompt"}, {"title", title}, {"message", message}, {"answer", answer.value_or("")}});
+        if (done)
+            done(answer);
+    }
+    void pick(const std::string& title, const std::vector<std::string>& options, int,
+              std::function<void(std::optional<int>)> done) override {
+        auto answer = events_.answerFor(title, options);
+        auto it = answer ? std::find(options.begin(), options.end(), *answer) : options.end();
+        events_.add({{"event", "pick"}, {"title", title}, {"options", options}, {"answer", answer.value_or("")}});
+        if (done)
+            done(it == options.end() ? std::nullopt : std::optional<int>(int(it - options.begin())));
+    }
+    void toast(const std::string& text) override { events_.add({{"event", "toast"}, {"text", text}}); }
+    void showProgress(const std::string&, double) override {}
+    void hideProgress() override {}
+    void present(std::shared_ptr<Screen> screen) override { events_.screen("present", screen); }
+    void dismiss() override { events_.add({{"event", "dismiss"}}); }
+    void push(std::shared_ptr<Screen> screen) override { events_.screen("push", screen); }
+    void pop() override { events_.add({{"event", "pop"}}); }
+    void selectTab(int index) override { events_.add({{"event", "tab"}, {"index", index}}); }
+    void focus(const std::string&) override {}
+
+private:
+    int choose(const std::string& kind, const std::string& title, const std::string& message,
+               const std::vector<std::string>& buttons) {
+        auto answer = events_.answerFor(kind + " \"" + title + "\" \"" + message + "\"", buttons);
+        int index = 0; // cancelled: the cancel button (or the only one)
+        std::string chosen;
+        if (answer) {
+            auto it = std::find(buttons.begin(), buttons.end(), *answer);
+            if (it != buttons.end()) {
+                index = int(it - buttons.begin());
+                chosen = *answer;
+            }
+        }
+        events_.add(
+            {{"event", kind}, {"title", title}, {"message", message}, {"buttons", buttons}, {"answer", chosen}});
+        return index;
+    }
+    CliEvents& events_;
+};
+
+class RecordingLauncher : public Launcher {
+public:
+    explicit RecordingLauncher(CliEvents& events) : events_(events), real_("xdg-open", [](const std::string&) {}) {}
+    bool openURL(const std::string& url) override {
+        events_.add({{"event", "open"}, {"url", url}});
+        return real_.openURL(url);
+    }
+    bool canOpenURL(const std::string& url) override { return real_.canOpenURL(url); }
+
+private:
+    CliEvents& events_;
+    LinuxLauncher real_;
+};
+
+class RecordingPasteboard : public LinuxPasteboard {
+public:
+    RecordingPasteboard(CliEvents& events, std::filesystem::path file)
+        : LinuxPasteboard(file), events_(events), file_(std::move(file)) {}
+    void setString(const std::string& text) override {
+        LinuxPasteboard::setString(text);
+        events_.add({{"event", "pasteboard"}, {"text", text}, {"path", file_.string()}});
+    }
+
+private:
+    CliEvents& events_;
+    std::filesystem::path file_;
+};
+} // namespace
+
+CliEvents::CliEvents(CliContext& ctx, std::vector<std::string> answers)
+    : ctx_(ctx), answers_(answers.begin(), answers.end()) {}
+
+void CliEvents::install() {
+    Environment& e = env();
+    e.setUi(std::make_shared<CliUi>(*this));
+    Launcher::setShared(std::make_shared<RecordingLauncher>(*this));
+    auto composer = std::make_shared<LinuxComposer>(e.paths().documents / "outbox", &e.loop());
+    composer->written = [this](const std::filesystem::path& p) { add({{"event", "file"}, {"path", p.string()}}); };
+    Composer::setShared(composer);
+    Pasteboard::setShared(std::make_shared<RecordingPasteboard>(*this, e.paths().home / "pasteboard.txt"));
+    WebView::setFactory([this] {
+        auto view = std::make_shared<HeadlessWebView>();
+        view->scriptEvaluated = [this](const std::string& script) { add({{"event", "script"}, {"script", script}}); };
+        return view;
+    });
+}
+
+void CliEvents::add(nlohmann::json event) {
+    if (!ctx_.json) {
+        const std::string kind = event["event"];
+        std::string line = kind;
+        if (kind == "dialog" || kind == "menu") {
+            line += " \"" + event["title"].get<std::string>() + "\"";
+            if (!event["message"].get<std::string>().empty())
+                line += " \"" + event["message"].get<std::string>() + "\"";
+            line += " [" + joined(event["buttons"].get<std::vector<std::string>>()) + "] -> ";
+            std::string answer = event["answer"];
+            line += answer.empty() ? "(no answer)" : answer;
+        } else {
+            for (auto it = event.begin(); it != event.end(); ++it)
+                if (it.key() != "event")
+                    line += " " + (it->is_string() ? it->get<std::string>() : it->dump());
+        }
+        ctx_.out(line);
+    }
+    events_.push_back(std::move(event));
+}
+
+std::optional<std::string> CliEvents::answerFor(const std::string& question, const std::vector<std::string>& buttons) {
+    if (!answers_.empty()) {
+        std::string a = answers_.front();
+        answers_.pop_front();
+        return a;
+    }
+    if (ctx_.json || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+        return std::nullopt;
+    std::cout << question << "\n  choose [" << joined(buttons) << "] (empty cancels): " << std::flush;
+    std::string line;
+    if (!std::getline(std::cin, line) || line.empty())
+        return std::nullopt;
+    return line;
+}
+
+void CliEvents::screen(const std::string& what, const std::shared_ptr<Screen>& screen) {
+    nlohmann::json event = {{"event", what}, {"screen", screen ? screen->screenName() : ""}};
+    if (auto page = std::dynamic_pointer_cast<CommonWebViewController>(screen)) {
+        std::string address = page->url;
+        if (!page->titleLabel.empty())
+            event["title"] = page->titleLabel;
+        event["url"] = address;
+    }
+    add(std::move(event));
+}
+
+void CliEvents::settle() {
+    Environment& e = env();
+    for (int round = 0; round < 4; ++round) {
+        e.loop().runUntil([&] { return e.loop().pending() == 0; }, 3000);
+        e.pool().waitIdle();
+        if (e.loop().pending() == 0)
+            break;
+    }
+}
+
+} // namespace morvane::cli

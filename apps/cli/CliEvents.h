@@ -1,0 +1,43 @@
+#pragma once
+#include "CliContext.h"
+
+#include <deque>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace morvane {
+class Screen;
+}
+
+namespace morvane::cli {
+
+// What a page session shows, in order: dialogs and menus (answered from --answer, a
+// terminal prompt, or cancelled), scripts run in the page, URLs opened outside, screens
+// presented, files written and summary changes. Installing it puts a recording Ui,
+// launcher, composer, pasteboard and headless web views into the client environment.
+// Human output prints each event as it happens; JSON output collects them for the end.
+class CliEvents {
+public:
+    CliEvents(CliContext& ctx, std::vector<std::string> answers);
+    // Replaces the client's facilities by recording ones (the environment must be open).
+    void install();
+
+    void add(nlohmann::json event);
+    const nlohmann::json& events() const { return events_; }
+    // Runs the client's loop until nothing is left to do (or a few seconds passed).
+    static void settle();
+
+    // The answer to a dialog with these buttons: the next --answer, else a prompt at a
+    // terminal, else cancelled (nothing).
+    std::optional<std::string> answerFor(const std::string& question, const std::vector<std::string>& buttons);
+    void screen(const std::string& what, const std::shared_ptr<Screen>& screen);
+
+private:
+    CliContext& ctx_;
+    std::deque<std::string> answers_;
+    nlohmann::json events_ = nlohmann::json::array();
+};
+
+} // namespace morvane::cli

@@ -1,0 +1,53 @@
+#include "CliContext.h"
+#include "CliEvents.h"
+
+#include "bridge/HostController.h"
+#include "bridge/WebViewAction.h"
+#include "platform/Environment.h"
+
+namespace morvane::cli {
+
+namespace {
+struct BridgeOptions {
+    std::string url;
+    std::string on;
+    std::string codeType = "qrcode";
+    std::vector<std::string> answers;
+};
+
+// A general web page without a window: it runs the scripts handlers call back with.
+class CliWebPage : public HostController {
+public:
+    explicit CliWebPage(CliEvents& events) : events_(events) {}
+    std::string screenName() const override { return "CommonWebViewController"; }
+    bool offers(Operation op) const override { return op == Operation::ExecJS; }
+    void webViewToExecJS(const std::string& fn, const std::optional<std::string>& params) override {
+        events_.add({{"event", "script"}, {"script", callScript(fn, params)}});
+    }
+
+private:
+    CliEvents& events_;
+};
+} // namespace
+
+static Registrar bridgeCommand(40, [](CLI::App& app, CliContext& ctx) {
+    auto* cmd = app.add_subcommand("bridge", "Run a page command URL and print everything it does");
+    auto opts = std::make_shared<BridgeOptions>();
+    cmd->add_option("url", opts->url, "The command URL, e.g. 'http://client[tel:10086]jscallback[done]'")->required();
+    cmd->add_option("--on", opts->on, "Run it on the result page of this scanned text (default: a general web page)");
+    cmd->add_option("--code-type", opts->codeType, "Code type of --on: qrcode or onedcode")
+        ->check(CLI::IsMember({"qrcode", "onedcode"}));
+    cmd->add_option("--answer", opts->answers, "Button chosen at the next dialog or menu (repeatable)");
+    cmd->callback([&ctx, opts] {
+        ctx.enterClient();
+        CliEvents events(ctx, opts->answers);
+        events.install();
+        std::shared_ptr<HostController> host = std::make_shared<CliWebPage>(events);
+        WebViewAction(host.get()).doAction(opts->url);
+        CliEvents::settle();
+        if (ctx.json)
+            ctx.printJson(events.events());
+    });
+});
+
+} // namespace morvane::cli
