@@ -377,8 +377,8 @@ for (const [name, code, shows] of [
     const raw = 'odd text # with & and <b>bold</b> 100% done';
     const title = '扫描结果 ' + shorten(raw, 20), body = '我用Morvane二维码扫到一段内容：' + raw;
     cases.push({
-        name: 'nomatch', page: 'nomatch.html', raw, template: '$wap$/nomatch.html?text=$text$', values: { text: raw },
-        unencoded: true, title, shows: [raw],
+        name: 'no-rule', page: 'text.html', raw, template: '$wap$/text.html?text=$text$', values: { text: raw },
+        unencoded: true, title, shows: [raw, '未能识别的内容'],
         onload: [recv(title, body)],
         actions: { copy: { key: 'copy', content: raw }, ...shareActions(raw, 'text', title, body) },
     });

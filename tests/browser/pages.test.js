@@ -177,7 +177,8 @@ async function runCase(browser, c, rules, cache, viewport) {
         assert.deepStrictEqual(ids.slice().sort(), Object.keys(c.actions).sort(), 'actions offered');
         // Buttons are pressed on the phone-sized screen; the desktop pass checks the layout only.
         for (const id of viewport.width === 320 ? Object.keys(c.actions) : []) {
-            await page.locator('[data-action="' + id + '"]').click();
+            // Pages never navigate on a click (the host function takes the command).
+            await page.locator('[data-action="' + id + '"]').click({ noWaitAfter: true });
             const sent = await commands();
             assert.strictEqual(sent.length, 1, 'action ' + id + ' sent ' + sent.length + ' commands');
             checkCommand(sent[0], c.actions[id], 'action ' + id);

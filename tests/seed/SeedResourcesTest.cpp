@@ -100,7 +100,6 @@ TEST_F(SeedPackageTest, PagesReferenceOnlyIndexedFilesOfTheirCache) {
     std::set<std::string> indexed;
     for (const auto& row : index())
         indexed.insert((fs::path(row.type) / row.fileName).lexically_normal().generic_string());
-    int checked = 0;
     for (const auto& row : index()) {
         std::string ext = fs::path(row.fileName).extension().string();
         if (ext != ".html" && ext != ".css")
@@ -108,15 +107,16 @@ TEST_F(SeedPackageTest, PagesReferenceOnlyIndexedFilesOfTheirCache) {
         std::string text = read(kPackage / row.type / row.fileName);
         // Attributes in pages, url() in stylesheets.
         const char* pattern = ext == ".css" ? "url\\(\\s*['\"]?([^'\")]+)" : "\\s(?:src|href)=\"([^\"]*)\"";
+        bool styled = false;
         for (const auto& m : Regex::allMatches(pattern, text)) {
             const std::string& ref = m.groups[1];
-            ++checked;
+            styled = styled || ref == "morvane.css";
             EXPECT_FALSE(Regex::search("^[a-z][a-z0-9+.-]*:|^//", ref)) << row.fileName << " loads " << ref;
             std::string target = (fs::path(row.type) / ref).lexically_normal().generic_string();
             EXPECT_TRUE(indexed.count(target)) << row.fileName << " refers to " << ref << ", which is not indexed";
         }
+        EXPECT_TRUE(ext == ".css" || styled) << row.fileName << " does not use the shared stylesheet";
     }
-    EXPECT_GT(checked, 30);
 }
 
 // A placeholder that nothing fills would stay in the page address or the history line,

@@ -21,7 +21,7 @@ INSERT INTO RegularContentDB (_idStr,_regex,_ifHasChildRegex,_htmlContent,_ifHas
 ('6a1f3c2e-0b7d-4c51-9e3a-1d2f4b5c6a21','^ZQ_DV_([A-Za-z0-9]{4,64})$',0,'$wap$/dovi.html?id=$dvid$&host=$zqsechost$&date=$time$&raw=$content$',0,'dovi','Dovi',1,'Dovi $dvid$','',990,'qrcode','21','我用Morvane二维码扫到一个Dovi码'),
 -- H-codes arrive with the H*CPC* prefix: a web address inside opens as one, anything else as text.
 ('6a1f3c2e-0b7d-4c51-9e3a-1d2f4b5c6a22','^H\*CPC\*\s*(https?://\S+)\s*$',0,'$wap$/http.html?url=$url$&date=$time$&raw=$content$',0,'http','网址',1,'$url$','',980,'qrcode','22','我用Morvane二维码扫到一个网址'),
-('6a1f3c2e-0b7d-4c51-9e3a-1d2f4b5c6a23','^H\*CPC\*([\s\S]*)$',0,'$wap$/text.html?text=$hc$&src=hcode&date=$time$&raw=$content$',0,'text','文本',1,'H码 $hc$','',970,'qrcode','23','我用Morvane二维码扫到一段文本'),
+('6a1f3c2e-0b7d-4c51-9e3a-1d2f4b5c6a23','^H\*CPC\*([\s\S]*)$',0,'$wap$/text.html?src=hcode&text=$hc$&date=$time$&raw=$content$',0,'text','文本',1,'H码 $hc$','',970,'qrcode','23','我用Morvane二维码扫到一段文本'),
 ('6a1f3c2e-0b7d-4c51-9e3a-1d2f4b5c6a01','^\s*(https?://\S+)\s*$',0,'$wap$/http.html?url=$url$&date=$time$&raw=$content$',0,'http','网址',1,'$url$','',900,'qrcode','1','我用Morvane二维码扫到一个网址'),
 ('6a1f3c2e-0b7d-4c51-9e3a-1d2f4b5c6a24','^WIFI:',1,'$wap$/wifi.html?ssid=$ssid$&auth=$auth$&password=$password$&hidden=$hidden$&date=$time$&raw=$content$',0,'wifi','WIFI',1,'$ssid$','',860,'qrcode','24','我用Morvane二维码扫到一个WIFI网络'),
 ('6a1f3c2e-0b7d-4c51-9e3a-1d2f4b5c6a02','^tel:\s*([+0-9*#()\-. ]{3,40})$',0,'$wap$/tel.html?tel=$tel$&date=$time$&raw=$content$',0,'tel','电话',1,'$tel$','',850,'qrcode','2','我用Morvane二维码扫到一个电话号码'),

@@ -18,7 +18,6 @@ INSERT INTO baseSrc (_id,_pid,_type,_baseurl,_filename,_version) VALUES
 ('3d5a7e10-4b2c-4f6d-8a9e-5c1b2d3e4f13','','wap_res',NULL,'book.html',1),
 ('3d5a7e10-4b2c-4f6d-8a9e-5c1b2d3e4f14','','wap_res',NULL,'magazine.html',1),
 ('3d5a7e10-4b2c-4f6d-8a9e-5c1b2d3e4f15','','wap_res',NULL,'product.html',1),
-('3d5a7e10-4b2c-4f6d-8a9e-5c1b2d3e4f16','','wap_res',NULL,'nomatch.html',1),
 ('3d5a7e10-4b2c-4f6d-8a9e-5c1b2d3e4f17','','wap_res',NULL,'H_01_help.html',1),
 ('3d5a7e10-4b2c-4f6d-8a9e-5c1b2d3e4f18','','wap_res',NULL,'02_help.html',1),
 ('3d5a7e10-4b2c-4f6d-8a9e-5c1b2d3e4f19','','wap_res/images',NULL,'help_hcode.svg',1),
