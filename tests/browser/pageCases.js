@@ -372,13 +372,14 @@ for (const [name, code, shows] of [
     });
 }
 
-// The page for a text no rule knows: the text follows "?text=" as it is.
-{
+// The page for a text no rule knows: "?text=" and the text, encoded like every value, or
+// (should a client append it as it is) everything after "?text=".
+for (const [name, unencoded] of [['no-rule', false], ['no-rule-unencoded', true]]) {
     const raw = 'odd text # with & and <b>bold</b> 100% done';
     const title = '扫描结果 ' + shorten(raw, 20), body = '我用Morvane二维码扫到一段内容：' + raw;
     cases.push({
-        name: 'no-rule', page: 'text.html', raw, template: '$wap$/text.html?text=$text$', values: { text: raw },
-        unencoded: true, title, shows: [raw, '未能识别的内容'],
+        name, page: 'text.html', raw, template: '$wap$/text.html?text=$text$', values: { text: raw },
+        unencoded, title, shows: [raw, '未能识别的内容'],
         onload: [recv(title, body)],
         actions: { copy: { key: 'copy', content: raw }, ...shareActions(raw, 'text', title, body) },
     });
