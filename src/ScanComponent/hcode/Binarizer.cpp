@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 namespace morvane::hcode {
 namespace {
@@ -10,34 +11,46 @@ namespace {
 constexpr int kBlock = 16;
 constexpr int kMaxBlocks = 64 * 64;
 
+// The 3 x 3 binomial kernel as two passes of 1 2 1 (the same integer sum), rows kept in
+// a ring of three horizontal sums. Border pixels are copied.
 void smoothImage(const Plane& in, const Plane& out) {
-    const int w = in.width, h = in.height, s = in.stride;
-    for (int y = 0; y < h; ++y) {
+    const int w = in.width, h = in.height;
+    if (w < 3 || h < 3) {
+        for (int y = 0; y < h; ++y)
+            std::memcpy(out.row(y), in.row(y), static_cast<size_t>(w));
+        return;
+    }
+    std::vector<uint16_t> sums(static_cast<size_t>(3) * w);
+    auto horizontal = [&](int y) {
+        uint16_t* s = sums.data() + static_cast<size_t>(y % 3) * w;
         const uint8_t* p = in.row(y);
+        for (int x = 1; x < w - 1; ++x)
+            s[x] = static_cast<uint16_t>(p[x - 1] + 2 * p[x] + p[x + 1]);
+    };
+    std::memcpy(out.row(0), in.row(0), static_cast<size_t>(w));
+    std::memcpy(out.row(h - 1), in.row(h - 1), static_cast<size_t>(w));
+    horizontal(0);
+    horizontal(1);
+    for (int y = 1; y < h - 1; ++y) {
+        horizontal(y + 1);
+        const uint16_t* a = sums.data() + static_cast<size_t>((y - 1) % 3) * w;
+        const uint16_t* b = sums.data() + static_cast<size_t>(y % 3) * w;
+        const uint16_t* c = sums.data() + static_cast<size_t>((y + 1) % 3) * w;
         uint8_t* q = out.row(y);
-        if (y == 0 || y == h - 1 || w < 3) {
-            std::memcpy(q, p, static_cast<size_t>(w));
-            continue;
-        }
+        const uint8_t* p = in.row(y);
         q[0] = p[0];
         q[w - 1] = p[w - 1];
-        for (int x = 1; x < w - 1; ++x) {
-            const uint8_t* c = p + x;
-            const int sum =
-                c[-s - 1] + 2 * c[-s] + c[-s + 1] + 2 * c[-1] + 4 * c[0] + 2 * c[1] + c[s - 1] + 2 * c[s] + c[s + 1];
-            q[x] = static_cast<uint8_t>(sum >> 4);
-        }
+        for (int x = 1; x < w - 1; ++x)
+            q[x] = static_cast<uint8_t>((a[x] + 2 * b[x] + c[x]) >> 4);
     }
 }
 
-// Fills row[lo+1 .. hi-1] by repeated halving of the span.
-void halve(uint8_t* row, int lo, int hi) {
-    if (hi - lo <= 1)
-        return;
-    const int mid = (lo + hi) / 2;
-    row[mid] = static_cast<uint8_t>((row[lo] + row[hi] + 1) / 2);
-    halve(row, lo, mid);
-    halve(row, mid, hi);
+// Fills row[lo+1 .. lo+15] by repeated halving of the 16-pixel span: the middle first,
+// then the middles of the halves, and so on.
+void halve(uint8_t* row, int lo) {
+    for (int step = kBlock / 2; step >= 1; step /= 2)
+        for (int x = lo + step; x < lo + kBlock; x += 2 * step)
+            row[x] = static_cast<uint8_t>((row[x - step] + row[x + step] + 1) / 2);
 }
 
 } // namespace
@@ -93,7 +106,7 @@ void binarize(const Plane& grey, const Plane& smooth, const Plane& threshold, co
                 uint8_t* row = threshold.row(cy + k);
                 row[cx] = static_cast<uint8_t>((a * 16 + 8 + (c - a) * k) / 16);
                 row[cx + kBlock] = static_cast<uint8_t>((b * 16 + 8 + (d - b) * k) / 16);
-                halve(row, cx, cx + kBlock);
+                halve(row, cx);
             }
         }
 
