@@ -1,0 +1,65 @@
+#include "FileDecode.h"
+
+#include "ScanComponent/CameraFrameCrop.h"
+#include "ScanComponent/DecodeImage.h"
+#include "ScanComponent/HalvioScanEngine.h"
+#include "platform/Environment.h"
+
+namespace morvane::cli {
+
+namespace {
+// Collects the engine's report for one frame.
+struct FrameOutcome : HalvioScanEngineDelegate {
+    std::optional<std::pair<std::string, std::string>> code;
+    void halvioScanEngine(HalvioScanEngine&, const std::string& type, const std::string& result) override {
+        code = {type, result};
+    }
+};
+} // namespace
+
+nlohmann::json FileDecode::toJson() const {
+    nlohmann::json j = {{"file", file}};
+    if (!error.empty())
+        j["error"] = error;
+    else if (text) {
+        j["codeType"] = codeType;
+        j["text"] = *text;
+    } else {
+        j["codeType"] = nullptr;
+        j["text"] = nullptr;
+    }
+    return j;
+}
+
+FileDecode decodeFile(const std::filesystem::path& file, int cameraMode) {
+    FileDecode out;
+    out.file = file.string();
+    ImageLoad load = imaging::readFile(file);
+    if (!load) {
+        out.error = load.error;
+        return out;
+    }
+    if (cameraMode == 0) {
+        auto decoder = DecodeImage::decodeWithImage(std::move(*load.image));
+        decoder->decodeNow();
+        if (decoder->result) {
+            out.codeType = decoder->codeType;
+            out.text = decoder->result;
+        }
+        return out;
+    }
+    const CameraFrame frame = CameraFrameCrop::frameFromImage(*load.image);
+    const Image picture = CameraFrameCrop::prepare(frame);
+    auto engine = HalvioScanEngine::create();
+    auto outcome = std::make_shared<FrameOutcome>();
+    engine->delegate = outcome;
+    engine->getResultWithImage(picture, frame, cameraMode);
+    env().loop().runUntilIdle();
+    if (outcome->code) {
+        out.codeType = outcome->code->first;
+        out.text = outcome->code->second;
+    }
+    return out;
+}
+
+} // namespace morvane::cli

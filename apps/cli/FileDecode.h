@@ -1,0 +1,25 @@
+#pragma once
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+namespace morvane::cli {
+
+// What one picture file gave: a code, nothing, or an error (unreadable, not an image...).
+struct FileDecode {
+    std::string file;
+    std::string codeType;
+    std::optional<std::string> text;
+    std::string error;
+
+    nlohmann::json toJson() const;
+};
+
+// The still-image path (the QR reader, then zbar), or with cameraMode 1, 3 or 4 the
+// picture taken as a camera frame: scaled to 640 × 480 when it has another size, cropped
+// as the camera screen crops it, and run through the scan engine in that mode.
+// The client environment must be open.
+FileDecode decodeFile(const std::filesystem::path& file, int cameraMode = 0);
+
+} // namespace morvane::cli

@@ -1,0 +1,66 @@
+#include "ScanComponent/ZbarReader.h"
+
+#include <algorithm>
+#include <memory>
+#include <zbar.h>
+
+namespace morvane {
+
+using namespace zbar;
+
+namespace {
+struct ScannerDeleter {
+    void operator()(zbar_image_scanner_t* s) const { zbar_image_scanner_destroy(s); }
+};
+struct ImageDeleter {
+    void operator()(zbar_image_t* i) const { zbar_image_destroy(i); }
+};
+} // namespace
+
+std::optional<std::string> ZbarReader::read(const Image& picture) { return scan(picture).digits; }
+
+ZbarReader::Scan ZbarReader::scan(const Image& picture) {
+    Scan out;
+    if (picture.empty())
+        return out;
+    const Image grey = imaging::grey(picture);
+    // zbar wants packed rows of exactly width bytes.
+    std::vector<uint8_t> y800(static_cast<size_t>(grey.width) * grey.height);
+    for (int y = 0; y < grey.height; ++y)
+        std::copy(grey.row(y), grey.row(y) + grey.width, y800.begin() + static_cast<ptrdiff_t>(y) * grey.width);
+
+    std::unique_ptr<zbar_image_scanner_t, ScannerDeleter> scanner(zbar_image_scanner_create());
+    // Symbology 0 stands for all of them: everything off, then only EAN-13 and EAN-8 on.
+    zbar_image_scanner_set_config(scanner.get(), ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
+    zbar_image_scanner_set_config(scanner.get(), ZBAR_EAN13, ZBAR_CFG_ENABLE, 1);
+    zbar_image_scanner_set_config(scanner.get(), ZBAR_EAN8, ZBAR_CFG_ENABLE, 1);
+
+    std::unique_ptr<zbar_image_t, ImageDeleter> image(zbar_image_create());
+    zbar_image_set_format(image.get(), zbar_fourcc('Y', '8', '0', '0'));
+    zbar_image_set_size(image.get(), static_cast<unsigned>(grey.width), static_cast<unsigned>(grey.height));
+    zbar_image_set_data(image.get(), y800.data(), y800.size(), nullptr);
+
+    // Two barcodes in view are ambiguous: only a picture with exactly one is read.
+    out.symbols = std::max(0, zbar_scan_image(scanner.get(), image.get()));
+    if (out.symbols != 1)
+        return out;
+
+    const zbar_symbol_t* best = nullptr;
+    for (const zbar_symbol_t* s = zbar_image_first_symbol(image.get()); s; s = zbar_symbol_next(s))
+        if (!best || zbar_symbol_get_quality(s) > zbar_symbol_get_quality(best))
+            best = s;
+    if (!best)
+        return out;
+    switch (zbar_symbol_get_type(best)) {
+    case ZBAR_EAN13:
+    case ZBAR_EAN8:
+    case ZBAR_ISBN10:
+    case ZBAR_ISBN13:
+        out.digits = std::string(zbar_symbol_get_data(best), zbar_symbol_get_data_length(best));
+        return out;
+    default:
+        return out;
+    }
+}
+
+} // namespace morvane

@@ -1,0 +1,208 @@
+#include "platform/Imaging.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace morvane {
+
+Image Image::make(int width, int height, PixelFormat format, uint8_t fill) {
+    Image img;
+    if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height > imaging::kMaxPixels)
+        return img;
+    img.width = width;
+    img.height = height;
+    img.format = format;
+    img.bytesPerRow = width * static_cast<int>(format);
+    img.pixels.assign(static_cast<size_t>(img.bytesPerRow) * height, fill);
+    return img;
+}
+
+bool Image::turned() const {
+    switch (orientation) {
+    case Orientation::LeftMirrored:
+    case Orientation::Right:
+    case Orientation::RightMirrored:
+    case Orientation::Left:
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace imaging {
+namespace {
+
+// Maps a displayed pixel (dx, dy) to the stored pixel it shows: sx = ax·dx + bx·dy + cx,
+// sy = ay·dx + by·dy + cy.
+struct Mapping {
+    int ax, bx, cx, ay, by, cy;
+    int sx(int dx, int dy) const { return ax * dx + bx * dy + cx; }
+    int sy(int dx, int dy) const { return ay * dx + by * dy + cy; }
+};
+
+Mapping mappingFor(const Image& p) {
+    const int w = p.width - 1, h = p.height - 1;
+    switch (p.orientation) {
+    case Orientation::UpMirrored:
+        return {-1, 0, w, 0, 1, 0};
+    case Orientation::Down:
+        return {-1, 0, w, 0, -1, h};
+    case Orientation::DownMirrored:
+        return {1, 0, 0, 0, -1, h};
+    case Orientation::LeftMirrored:
+        return {0, 1, 0, 1, 0, 0};
+    case Orientation::Right:
+        return {0, 1, 0, -1, 0, h};
+    case Orientation::RightMirrored:
+        return {0, -1, w, -1, 0, h};
+    case Orientation::Left:
+        return {0, -1, w, 1, 0, 0};
+    case Orientation::Up:
+    default:
+        return {1, 0, 0, 0, 1, 0};
+    }
+}
+
+inline uint8_t greyOf(const uint8_t* bgra) {
+    return static_cast<uint8_t>((29 * bgra[0] + 150 * bgra[1] + 77 * bgra[2] + 128) >> 8);
+}
+
+// One displayed pixel of the picture, as grey.
+inline uint8_t greyAt(const Image& p, const Mapping& m, int dx, int dy) {
+    const uint8_t* px = p.row(m.sy(dx, dy)) + static_cast<size_t>(m.sx(dx, dy)) * p.channels();
+    return p.format == PixelFormat::Grey8 ? px[0] : greyOf(px);
+}
+
+} // namespace
+
+Image upright(const Image& picture) {
+    if (picture.empty())
+        return {};
+    if (picture.orientation == Orientation::Up)
+        return picture;
+    const Mapping m = mappingFor(picture);
+    Image out = Image::make(picture.displayWidth(), picture.displayHeight(), picture.format);
+    const int ch = picture.channels();
+    for (int y = 0; y < out.height; ++y) {
+        uint8_t* dst = out.row(y);
+        for (int x = 0; x < out.width; ++x) {
+            const uint8_t* src = picture.row(m.sy(x, y)) + static_cast<size_t>(m.sx(x, y)) * ch;
+            std::copy(src, src + ch, dst + static_cast<size_t>(x) * ch);
+        }
+    }
+    return out;
+}
+
+Image crop(const Image& picture, const RectF& rect) {
+    if (picture.empty() || !(rect.width > 0) || !(rect.height > 0))
+        return {};
+    const int x0 = std::max(0, static_cast<int>(std::floor(rect.x)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(rect.y)));
+    const int x1 = std::min(picture.width, static_cast<int>(std::ceil(rect.x + rect.width)));
+    const int y1 = std::min(picture.height, static_cast<int>(std::ceil(rect.y + rect.height)));
+    if (x1 <= x0 || y1 <= y0)
+        return {};
+    Image out = Image::make(x1 - x0, y1 - y0, picture.format);
+    out.orientation = picture.orientation;
+    const int ch = picture.channels();
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t* src = picture.row(y) + static_cast<size_t>(x0) * ch;
+        std::copy(src, src + static_cast<size_t>(out.width) * ch, out.row(y - y0));
+    }
+    return out;
+}
+
+Image scale(const Image& picture, int width, int height, bool interpolate) {
+    if (picture.empty() || width <= 0 || height <= 0)
+        return {};
+    const Image up = upright(picture);
+    Image out = Image::make(width, height, up.format);
+    if (out.empty())
+        return out;
+    const int ch = up.channels();
+    const double fx = static_cast<double>(up.width) / width;
+    const double fy = static_cast<double>(up.height) / height;
+    for (int y = 0; y < height; ++y) {
+        uint8_t* dst = out.row(y);
+        const double syf = (y + 0.5) * fy - 0.5;
+        if (!interpolate) {
+            const int sy = std::clamp(static_cast<int>((y + 0.5) * fy), 0, up.height - 1);
+            for (int x = 0; x < width; ++x) {
+                const int sx = std::clamp(static_cast<int>((x + 0.5) * fx), 0, up.width - 1);
+                const uint8_t* src = up.row(sy) + static_cast<size_t>(sx) * ch;
+                std::copy(src, src + ch, dst + static_cast<size_t>(x) * ch);
+            }
+            continue;
+        }
+        const int y0 = std::clamp(static_cast<int>(std::floor(syf)), 0, up.height - 1);
+        const int y1 = std::min(y0 + 1, up.height - 1);
+        const double wy = std::clamp(syf - y0, 0.0, 1.0);
+        for (int x = 0; x < width; ++x) {
+            const double sxf = (x + 0.5) * fx - 0.5;
+            const int x0 = std::clamp(static_cast<int>(std::floor(sxf)), 0, up.width - 1);
+            const int x1 = std::min(x0 + 1, up.width - 1);
+            const double wx = std::clamp(sxf - x0, 0.0, 1.0);
+            for (int c = 0; c < ch; ++c) {
+                const double top = up.row(y0)[x0 * ch + c] * (1 - wx) + up.row(y0)[x1 * ch + c] * wx;
+                const double bottom = up.row(y1)[x0 * ch + c] * (1 - wx) + up.row(y1)[x1 * ch + c] * wx;
+                dst[x * ch + c] = static_cast<uint8_t>(std::lround(top * (1 - wy) + bottom * wy));
+            }
+        }
+    }
+    return out;
+}
+
+Image grey(const Image& picture) {
+    if (picture.empty())
+        return {};
+    if (picture.format == PixelFormat::Grey8)
+        return picture;
+    Image out = Image::make(picture.width, picture.height, PixelFormat::Grey8);
+    out.orientation = picture.orientation;
+    for (int y = 0; y < picture.height; ++y) {
+        const uint8_t* src = picture.row(y);
+        uint8_t* dst = out.row(y);
+        for (int x = 0; x < picture.width; ++x)
+            dst[x] = greyOf(src + static_cast<size_t>(x) * 4);
+    }
+    return out;
+}
+
+Image drawGrey(const Image& picture, int width, int height, int bytesPerRow, double originX, double originY,
+               double drawWidth, double drawHeight) {
+    Image out;
+    if (width <= 0 || height <= 0 || bytesPerRow < width ||
+        static_cast<int64_t>(bytesPerRow) * height > kMaxPixels)
+        return out;
+    out.width = width;
+    out.height = height;
+    out.format = PixelFormat::Grey8;
+    out.bytesPerRow = bytesPerRow;
+    out.pixels.assign(static_cast<size_t>(bytesPerRow) * height, 0);
+    if (picture.empty() || !(drawWidth > 0) || !(drawHeight > 0))
+        return out;
+    const Mapping m = mappingFor(picture);
+    const int dw = picture.displayWidth(), dh = picture.displayHeight();
+    const double fx = dw / drawWidth, fy = dh / drawHeight;
+    // Source column for every canvas column, computed once (-1 outside the picture).
+    std::vector<int> columns(width, -1);
+    for (int x = 0; x < width; ++x) {
+        const double d = (x + 0.5 - originX) * fx;
+        if (d >= 0 && d < dw)
+            columns[x] = static_cast<int>(d);
+    }
+    for (int y = 0; y < height; ++y) {
+        const double d = (y + 0.5 - originY) * fy;
+        if (d < 0 || d >= dh)
+            continue;
+        const int dy = static_cast<int>(d);
+        uint8_t* dst = out.row(y);
+        for (int x = 0; x < width; ++x)
+            if (columns[x] >= 0)
+                dst[x] = greyAt(picture, m, columns[x], dy);
+    }
+    return out;
+}
+
+} // namespace imaging
+} // namespace morvane

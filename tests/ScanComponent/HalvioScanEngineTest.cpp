@@ -1,0 +1,242 @@
+#include "ScanComponent/CameraFrameCrop.h"
+#include "ScanComponent/CodeFixtures.h"
+#include "ScanComponent/HalvioScanEngine.h"
+#include "support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+namespace morvane::test {
+namespace {
+
+struct Recorder : HalvioScanEngineDelegate {
+    std::vector<std::pair<std::string, std::string>> codes;
+    int failures = 0;
+    void halvioScanEngine(HalvioScanEngine&, const std::string& type, const std::string& result) override {
+        codes.emplace_back(type, result);
+    }
+    void halvioScanEngineDidFail(HalvioScanEngine&) override { ++failures; }
+};
+
+// Records what the engine sends for recognition and answers as told.
+struct FakePartner : PartnerLookup {
+    std::vector<std::vector<uint8_t>> sent;
+    std::weak_ptr<PartnerLookupDelegate> lastDelegate;
+    std::optional<PartnerContent> content;
+    void sendWithImageData(std::vector<uint8_t> jpeg, std::weak_ptr<PartnerLookupDelegate> delegate) override {
+        sent.push_back(std::move(jpeg));
+        lastDelegate = delegate;
+    }
+    void contentForIdentifier(const std::string&, std::function<void(std::optional<PartnerContent>)> done) override {
+        env().loop().post([done, c = content] { done(c); });
+    }
+};
+
+class HalvioScanEngineTest : public HomeTest {
+protected:
+    std::shared_ptr<HalvioScanEngine> engine = HalvioScanEngine::create();
+    std::shared_ptr<Recorder> rec = std::make_shared<Recorder>();
+    void SetUp() override { engine->delegate = rec; }
+    void feed(const CameraFrame& frame, int mode) {
+        engine->getResultWithImage(CameraFrameCrop::prepare(frame), frame, mode);
+        home.env().loop().runUntilIdle();
+    }
+};
+
+TEST_F(HalvioScanEngineTest, QrModeReportsOnceAndAfterTheDecoderIsDroppedStaysSilent) {
+    const CameraFrame frame = frameWith(qrPicture("https://example.com/q?id=42"));
+    const Image picture = CameraFrameCrop::prepare(frame);
+    engine->getResultWithImage(picture, frame, kScanModeQr);
+    // The QR outcome arrives on the run loop, after the frame call returned.
+    EXPECT_TRUE(rec->codes.empty());
+    home.env().loop().runUntilIdle();
+    ASSERT_EQ(rec->codes.size(), 1u);
+    EXPECT_EQ(rec->codes[0], (std::pair<std::string, std::string>{"qrcode", "https://example.com/q?id=42"}));
+    EXPECT_EQ(engine->decoder, nullptr);
+
+    feed(frameWith(qrPicture("second")), kScanModeQr);
+    feed(blankFrame(), kScanModeQr);
+    EXPECT_EQ(rec->codes.size(), 1u);
+    EXPECT_EQ(rec->failures, 0);
+}
+
+TEST_F(HalvioScanEngineTest, QrModeReportsOneFailurePerFrameWithoutCode) {
+    for (int i = 0; i < 3; ++i)
+        feed(blankFrame(), kScanModeQr);
+    EXPECT_EQ(rec->failures, 3);
+    EXPECT_TRUE(rec->codes.empty());
+    // The decoder stays for the next frame.
+    feed(frameWith(qrPicture("late")), kScanModeQr);
+    ASSERT_EQ(rec->codes.size(), 1u);
+    EXPECT_EQ(rec->codes[0].second, "late");
+}
+
+Image stacked(const Image& a, const Image& b) {
+    Image both = whitePicture(std::max(a.width, b.width), a.height + b.height + 20);
+    paste(both, a, 0, 0);
+    paste(both, b, 0, a.height + 20);
+    return both;
+}
+
+TEST_F(HalvioScanEngineTest, BarcodeModeReadsOnlyASingleEan) {
+    struct Case {
+        const char* name;
+        Image content;
+        std::optional<std::string> digits;
+    } cases[] = {
+        {"ean13", barcodePicture("ean13", "4006381333931"), "4006381333931"},
+        {"ean8", barcodePicture("ean8", "96385074", 240), "96385074"},
+        {"two ean13", stacked(barcodePicture("ean13", "4006381333931"), barcodePicture("ean13", "9780201379624")),
+         std::nullopt},
+        // zbar reports UPC-E as its EAN-13 form while UPC-E itself is off.
+        {"upce", barcodePicture("upce", "01234565", 240), "0012345000065"},
+        {"code128", barcodePicture("code128", "ABC-12345", 300), std::nullopt},
+        {"qr", qrPicture("not a barcode"), std::nullopt},
+        {"blank", whitePicture(10, 10), std::nullopt},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec->codes.clear();
+        feed(frameWith(c.content), kScanModeBarcode);
+        if (c.digits) {
+            ASSERT_EQ(rec->codes.size(), 1u);
+            EXPECT_EQ(rec->codes[0], (std::pair<std::string, std::string>{"onedcode", *c.digits}));
+        } else {
+            EXPECT_TRUE(rec->codes.empty());
+        }
+        EXPECT_EQ(rec->failures, 0); // barcode mode is silent without a code
+    }
+}
+
+TEST_F(HalvioScanEngineTest, ReservedAndUnknownModesIgnoreFrames) {
+    const CameraFrame frame = frameWith(qrPicture("ignored"));
+    for (int mode : {0, 5, -1, 99})
+        feed(frame, mode);
+    EXPECT_TRUE(rec->codes.empty());
+    EXPECT_EQ(rec->failures, 0);
+    ASSERT_NE(engine->decoder, nullptr);
+}
+
+TEST_F(HalvioScanEngineTest, HCodeModeWithoutACodeReportsNothing) {
+    feed(frameWith(qrPicture("a QR code is no H-code")), kScanModeHCode);
+    EXPECT_TRUE(rec->codes.empty());
+    EXPECT_EQ(rec->failures, 0);
+}
+
+TEST_F(HalvioScanEngineTest, TwoPointResultIsTypedAsBarcode) {
+    struct Case {
+        size_t points;
+        const char* type;
+    } cases[] = {{2, "onedcode"}, {3, "qrcode"}, {4, "qrcode"}, {0, "qrcode"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.points);
+        auto e = HalvioScanEngine::create();
+        auto r = std::make_shared<Recorder>();
+        e->delegate = r;
+        TwoDDecoderResult result{"text", std::vector<ResultPoint>(c.points)};
+        auto decoder = e->decoder;
+        e->decoderDidDecodeImage(*decoder, Image(), Image(), result);
+        ASSERT_EQ(r->codes.size(), 1u);
+        EXPECT_EQ(r->codes[0].first, c.type);
+        EXPECT_EQ(e->decoder, nullptr);
+    }
+}
+
+TEST_F(HalvioScanEngineTest, ImageRecognitionSendsSmallGreyJpegAndTypesTheContent) {
+    auto partner = std::make_shared<FakePartner>();
+    PartnerLookup::setShared(partner);
+    feed(frameWith(qrPicture("whatever")), kScanModeImage);
+    ASSERT_EQ(partner->sent.size(), 1u);
+    std::string bytes(partner->sent[0].begin(), partner->sent[0].end());
+    ImageLoad jpeg = imaging::decode(bytes);
+    ASSERT_TRUE(jpeg) << jpeg.error;
+    // The crop is shown portrait (321 × 480 points), brought to 100 pixels wide.
+    EXPECT_EQ(jpeg.image->width, 100);
+    EXPECT_EQ(jpeg.image->height, 150);
+    EXPECT_EQ(jpeg.image->format, PixelFormat::Grey8);
+    EXPECT_EQ(partner->lastDelegate.lock(), engine);
+
+    struct Case {
+        std::optional<PartnerContent> content;
+        std::optional<std::string> type;
+    } cases[] = {
+        {PartnerContent{1, "6901234567892"}, "onedcode"},
+        {PartnerContent{2, "http://example.com"}, "qrcode"},
+        {PartnerContent{0, "text"}, "qrcode"},
+        {std::nullopt, std::nullopt},
+        {PartnerContent{1, ""}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        rec->codes.clear();
+        rec->failures = 0;
+        partner->content = c.content;
+        engine->shangjieFinish("picture-7");
+        home.env().loop().runUntilIdle();
+        if (c.type) {
+            ASSERT_EQ(rec->codes.size(), 1u);
+            EXPECT_EQ(rec->codes[0].first, *c.type);
+            EXPECT_EQ(rec->codes[0].second, c.content->content);
+        } else {
+            EXPECT_TRUE(rec->codes.empty());
+            EXPECT_EQ(rec->failures, 1);
+        }
+    }
+    rec->failures = 0;
+    engine->shangjieError();
+    EXPECT_EQ(rec->failures, 1);
+}
+
+TEST_F(HalvioScanEngineTest, WithoutAPartnerClientRecognitionFails) {
+    feed(frameWith(qrPicture("x")), kScanModeImage);
+    EXPECT_EQ(rec->failures, 1);
+    EXPECT_TRUE(rec->codes.empty());
+}
+
+TEST_F(HalvioScanEngineTest, OutcomeAfterTheEngineIsGoneTellsNobody) {
+    const CameraFrame frame = frameWith(qrPicture("gone"));
+    engine->getResultWithImage(CameraFrameCrop::prepare(frame), frame, kScanModeQr);
+    engine.reset();
+    home.env().loop().runUntilIdle();
+    EXPECT_TRUE(rec->codes.empty());
+}
+
+TEST(CameraFrameCropTest, CropsTheViewedPartAndTagsItPortrait) {
+    const RectF r = CameraFrameCrop::cropRect(320, 480);
+    EXPECT_DOUBLE_EQ(r.x, 160);
+    EXPECT_NEAR(r.y, 133.333, 0.001);
+    EXPECT_DOUBLE_EQ(r.width, 480);
+    EXPECT_DOUBLE_EQ(r.height, 320);
+
+    CameraFrame frame;
+    frame.width = 640;
+    frame.height = 480;
+    frame.bytesPerRow = 640 * 4;
+    frame.bgra.resize(frame.bytesPerRow * 480);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            uint8_t* p = frame.bgra.data() + y * frame.bytesPerRow + x * 4;
+            p[0] = static_cast<uint8_t>(x);
+            p[1] = static_cast<uint8_t>(y);
+            p[2] = static_cast<uint8_t>(x >> 8);
+            p[3] = 0; // alpha is not part of the picture
+        }
+    const Image picture = CameraFrameCrop::prepare(frame);
+    EXPECT_EQ(picture.orientation, Orientation::Right);
+    EXPECT_EQ(picture.width, 480);
+    EXPECT_EQ(picture.height, 321); // 133.3 .. 453.3 widened to whole rows
+    EXPECT_EQ(picture.displayWidth(), 321);
+    EXPECT_EQ(picture.displayHeight(), 480);
+    const uint8_t* first = picture.row(0);
+    EXPECT_EQ(first[0], 160 & 0xFF);
+    EXPECT_EQ(first[1], 133);
+    EXPECT_EQ(first[3], 255);
+    const uint8_t* last = picture.row(320) + 479 * 4;
+    EXPECT_EQ(last[0], 639 & 0xFF);
+    EXPECT_EQ(last[1], 453 & 0xFF);
+
+    CameraFrame broken = frame;
+    broken.bgra.resize(100);
+    EXPECT_TRUE(CameraFrameCrop::prepare(broken).empty());
+}
+
+} // namespace
+} // namespace morvane::test

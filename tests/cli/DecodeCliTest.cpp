@@ -1,0 +1,93 @@
+#include "ScanComponent/CodeFixtures.h"
+#include "platform/FileUtil.h"
+#include "support/RunCli.h"
+#include "support/TestHome.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace morvane::test {
+namespace {
+
+class DecodeCli : public ::testing::Test {
+protected:
+    std::filesystem::path dir = makeTempDir("morvane-decode");
+    ~DecodeCli() override { std::filesystem::remove_all(dir); }
+    std::string write(const std::string& name, const std::string& bytes) {
+        auto path = dir / name;
+        writeFileAtomic(path, bytes);
+        return path.string();
+    }
+    std::string png(const std::string& name, const Image& p) { return write(name, imaging::encodePng(p)); }
+    CliResult run(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--home", (dir / "home").string()});
+        return runCli(args);
+    }
+};
+
+TEST_F(DecodeCli, EachFileGivesItsCodeOrOneErrorLine) {
+    const std::string qr = png("qr.png", qrPicture("hello from a file"));
+    const std::string ean = write("ean.jpg", imaging::encodeJpeg(barcodePicture("ean13", "6901234567892"), 95));
+    const std::string blank = png("blank.png", whitePicture(100, 100));
+    const std::string good = imaging::encodePng(qrPicture("x"));
+    const std::string broken[] = {write("empty.png", ""), write("notes.png", "not a picture at all"),
+                                  write("cut.png", good.substr(0, good.size() / 2)),
+                                  (dir / "missing.png").string()};
+
+    auto r = run({"decode", qr, ean, blank, broken[0], broken[1], broken[2], broken[3]});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find(qr + ": qrcode hello from a file\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(ean + ": onedcode 6901234567892\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(blank + ": no code found\n"), std::string::npos) << r.out;
+    // One line on standard error for each bad file, naming it.
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 4) << r.err;
+    for (const auto& b : broken)
+        EXPECT_NE(r.err.find("morvaneqr: " + b + ": "), std::string::npos) << r.err;
+
+    auto j = run({"--json", "decode", qr, blank, broken[1]});
+    ASSERT_EQ(j.exitCode, 0) << j.err;
+    auto all = nlohmann::json::parse(j.out);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0]["codeType"], "qrcode");
+    EXPECT_EQ(all[0]["text"], "hello from a file");
+    EXPECT_TRUE(all[1]["text"].is_null());
+    EXPECT_EQ(all[2]["file"], broken[1]);
+    EXPECT_TRUE(all[2].contains("error"));
+
+    EXPECT_EQ(run({"decode", blank, broken[0]}).exitCode, 1);
+}
+
+TEST_F(DecodeCli, CameraModesReadTheCroppedFrame) {
+    Image qrFrame = whitePicture(640, 480);
+    paste(qrFrame, qrPicture("camera frame"), 330, 220);
+    Image eanFrame = whitePicture(640, 480);
+    paste(eanFrame, barcodePicture("ean13", "4006381333931"), 250, 230);
+    // A picture of another size is scaled to 640 × 480 first.
+    Image small = whitePicture(320, 240);
+    paste(small, qrPicture("half size", 3), 170, 110);
+    const std::string qr = png("qr.png", qrFrame), ean = png("ean.png", eanFrame), half = png("half.png", small);
+
+    struct Case {
+        std::vector<std::string> args;
+        int exit;
+        std::string out;
+    } cases[] = {
+        {{"decode", "--camera-mode", "4", qr}, 0, qr + ": qrcode camera frame\n"},
+        {{"decode", "--camera-mode", "4", half}, 0, half + ": qrcode half size\n"},
+        {{"decode", "--camera-mode", "3", ean}, 0, ean + ": onedcode 4006381333931\n"},
+        {{"decode", "--camera-mode", "3", qr}, 1, qr + ": no code found\n"},
+        {{"decode", "--camera-mode", "4", ean}, 1, ean + ": no code found\n"},
+        {{"decode", "--camera-mode", "1", qr}, 1, qr + ": no code found\n"},
+        {{"decode", "--camera-mode", "2", qr}, 2, ""},
+        {{"decode"}, 2, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[c.args.size() - 1]);
+        auto r = run(c.args);
+        EXPECT_EQ(r.exitCode, c.exit) << r.err;
+        EXPECT_EQ(r.out, c.out);
+    }
+}
+
+} // namespace
+} // namespace morvane::test
