@@ -49,11 +49,11 @@ FileDecode decodeFile(const std::filesystem::path& file, int cameraMode) {
         return out;
     }
     const CameraFrame frame = CameraFrameCrop::frameFromImage(*load.image);
-    const Image picture = CameraFrameCrop::prepare(frame);
+    Image picture = CameraFrameCrop::prepare(frame);
     auto engine = HalvioScanEngine::create();
     auto outcome = std::make_shared<FrameOutcome>();
     engine->delegate = outcome;
-    engine->getResultWithImage(picture, frame, cameraMode);
+    engine->getResultWithImage(std::move(picture), frame, cameraMode);
     env().loop().runUntilIdle();
     if (outcome->code) {
         out.codeType = outcome->code->first;

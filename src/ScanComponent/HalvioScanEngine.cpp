@@ -14,7 +14,7 @@ std::shared_ptr<HalvioScanEngine> HalvioScanEngine::create() {
     return engine;
 }
 
-void HalvioScanEngine::getResultWithImage(const Image& picture, const CameraFrame& frame, int mode) {
+void HalvioScanEngine::getResultWithImage(Image picture, const CameraFrame& frame, int mode) {
     switch (mode) {
     case kScanModeHCode:
         if (auto text = DecodeMotheds::sharedInstance().hcodeDecodeGray(frame))
@@ -31,7 +31,7 @@ void HalvioScanEngine::getResultWithImage(const Image& picture, const CameraFram
         return;
     case kScanModeQr:
         if (decoder)
-            decoder->qrcodeReaderDecodeImage(picture);
+            decoder->qrcodeReaderDecodeImage(std::move(picture));
         return;
     default:
         return; // the reserved mode and unknown values ignore frames

@@ -37,9 +37,9 @@ public:
     // Dropped after its first success, so one scan reports at most one QR result.
     std::shared_ptr<ZXingDecoder> decoder;
 
-    // One frame: the cropped picture as the camera screen prepared it, the whole raw
-    // frame, and the scan mode.
-    void getResultWithImage(const Image& picture, const CameraFrame& frame, int mode);
+    // One frame: the cropped picture as the camera screen prepared it (handed over), the
+    // whole raw frame, and the scan mode.
+    void getResultWithImage(Image picture, const CameraFrame& frame, int mode);
 
     // The picture drawn upright into exactly width × height pixels.
     static Image imageWithImage(const Image& picture, int width, int height);

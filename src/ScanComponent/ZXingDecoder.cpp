@@ -13,31 +13,31 @@ const char* const kDetectionFailure = "Decoder BarcodeDetectionFailure";
 
 std::shared_ptr<ZXingDecoder> ZXingDecoder::create() { return std::shared_ptr<ZXingDecoder>(new ZXingDecoder()); }
 
-bool ZXingDecoder::decodeImage(const Image& picture) {
-    return decodeImage(picture, RectF{0, 0, static_cast<double>(picture.displayWidth()),
-                                      static_cast<double>(picture.displayHeight())});
+bool ZXingDecoder::decodeImage(Image picture) {
+    const RectF whole{0, 0, static_cast<double>(picture.displayWidth()), static_cast<double>(picture.displayHeight())};
+    return decodeImage(std::move(picture), whole);
 }
 
-bool ZXingDecoder::decodeImage(const Image& picture, const RectF& crop) {
-    image = picture;
+bool ZXingDecoder::decodeImage(Image picture, const RectF& crop) {
+    image = std::make_shared<const Image>(std::move(picture));
     cropRect = crop;
     prepareSubset();
     if (auto d = delegate.lock())
-        d->decoderWillDecodeImage(*this, image, subsetImage);
+        d->decoderWillDecodeImage(*this, *image, *subsetImage);
     return decode();
 }
 
-bool ZXingDecoder::qrcodeReaderDecodeImage(const Image& picture) {
+bool ZXingDecoder::qrcodeReaderDecodeImage(Image picture) {
     readers = {std::make_shared<QRCodeReader>()};
-    return decodeImage(picture);
+    return decodeImage(std::move(picture));
 }
 
 void ZXingDecoder::prepareSubset() {
-    subsetData.clear();
-    subsetImage = Image();
+    subsetData = nullptr;
+    subsetImage = std::make_shared<const Image>();
     subsetWidth = subsetHeight = 0;
     subsetBytesPerRow = 0;
-    if (image.empty() || !(cropRect.width > 0) || !(cropRect.height > 0))
+    if (!image || image->empty() || !(cropRect.width > 0) || !(cropRect.height > 0))
         return;
     // A crop whose width or height is at most 360 is used at full size; a larger one is
     // shrunk until its smaller side is 360.
@@ -48,19 +48,19 @@ void ZXingDecoder::prepareSubset() {
         return;
     // Rows padded to 16 bytes.
     subsetBytesPerRow = (static_cast<unsigned>(subsetWidth) + 15u) & ~15u;
-    subsetImage = imaging::drawGrey(image, subsetWidth, subsetHeight, static_cast<int>(subsetBytesPerRow),
-                                    -cropRect.x * scale, -cropRect.y * scale, image.displayWidth() * scale,
-                                    image.displayHeight() * scale);
-    subsetData = subsetImage.pixels;
+    subsetImage = std::make_shared<const Image>(
+        imaging::drawGrey(*image, subsetWidth, subsetHeight, static_cast<int>(subsetBytesPerRow), -cropRect.x * scale,
+                          -cropRect.y * scale, image->displayWidth() * scale, image->displayHeight() * scale));
+    subsetData = subsetImage->empty() ? nullptr : subsetImage->pixels.data();
 }
 
 GreyView ZXingDecoder::subsetView() const {
-    return {subsetData.data(), subsetWidth, subsetHeight, static_cast<int>(subsetBytesPerRow)};
+    return {subsetData, subsetWidth, subsetHeight, static_cast<int>(subsetBytesPerRow)};
 }
 
 bool ZXingDecoder::decode() {
     std::optional<TwoDDecoderResult> result;
-    if (!subsetData.empty()) {
+    if (subsetData) {
         const GreyView view = subsetView();
         auto weakDelegate = delegate;
         ResultPointCallback callback = [this, weakDelegate](const ResultPoint& p) {
@@ -75,8 +75,7 @@ bool ZXingDecoder::decode() {
                 result = std::move(r);
         }
     }
-    subsetData.clear();
-    subsetData.shrink_to_fit();
+    subsetData = nullptr;
 
     // The outcome reaches the delegate on the run loop, after this call has returned.
     auto self = shared_from_this();
@@ -85,22 +84,22 @@ bool ZXingDecoder::decode() {
         if (!d)
             return;
         if (result)
-            d->decoderDidDecodeImage(*self, picture, subset, *result);
+            d->decoderDidDecodeImage(*self, *picture, *subset, *result);
         else
-            d->decoderFailedToDecodeImage(*self, picture, subset, kDetectionFailure);
+            d->decoderFailedToDecodeImage(*self, *picture, *subset, kDetectionFailure);
     };
     env().loop().post(std::move(posted));
     return result.has_value();
 }
 
 std::optional<std::map<std::string, std::string>> ZXingDecoder::decodeImageQrcodeReader(const Image& picture) {
-    image = picture;
+    image = std::make_shared<const Image>(picture);
     cropRect = RectF{0, 0, static_cast<double>(picture.displayWidth()), static_cast<double>(picture.displayHeight())};
     prepareSubset();
     std::optional<TwoDDecoderResult> result;
-    if (!subsetData.empty())
+    if (subsetData)
         result = QRCodeReader().decode(subsetView(), nullptr);
-    subsetData.clear();
+    subsetData = nullptr;
     if (!result)
         return std::nullopt;
     return std::map<std::string, std::string>{{"data", result->text}, {"type", "qrcode"}};

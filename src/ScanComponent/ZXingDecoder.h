@@ -34,20 +34,22 @@ public:
     static std::shared_ptr<ZXingDecoder> create();
 
     std::vector<std::shared_ptr<FormatReader>> readers;
-    Image image;
+    // The pictures are shared with the outcome posted to the run loop, never copied for it.
+    std::shared_ptr<const Image> image;
     RectF cropRect;
-    Image subsetImage;
-    std::vector<uint8_t> subsetData; // emptied after every decode
+    std::shared_ptr<const Image> subsetImage;
+    const uint8_t* subsetData = nullptr; // the grey buffer while a decode runs, then nothing
     int subsetWidth = 0;
     int subsetHeight = 0;
     unsigned subsetBytesPerRow = 0;
     std::weak_ptr<DecoderDelegate> delegate;
 
-    // Decodes the whole picture (its displayed size).
-    bool decodeImage(const Image& picture);
-    bool decodeImage(const Image& picture, const RectF& cropRect);
+    // Decodes the whole picture (its displayed size). Pictures are taken by value: a
+    // caller that hands its picture over (std::move) saves a copy per frame.
+    bool decodeImage(Image picture);
+    bool decodeImage(Image picture, const RectF& cropRect);
     // Only the QR reader, whole picture; the outcome goes to the delegate.
-    bool qrcodeReaderDecodeImage(const Image& picture);
+    bool qrcodeReaderDecodeImage(Image picture);
     // A synchronous QR decode of the whole picture: {"data": text, "type": "qrcode"}, or
     // nothing when there is no code. The delegate is not told.
     std::optional<std::map<std::string, std::string>> decodeImageQrcodeReader(const Image& picture);

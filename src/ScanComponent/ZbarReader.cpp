@@ -25,9 +25,14 @@ ZbarReader::Scan ZbarReader::scan(const Image& picture) {
         return out;
     const Image grey = imaging::grey(picture);
     // zbar wants packed rows of exactly width bytes.
-    std::vector<uint8_t> y800(static_cast<size_t>(grey.width) * grey.height);
-    for (int y = 0; y < grey.height; ++y)
-        std::copy(grey.row(y), grey.row(y) + grey.width, y800.begin() + static_cast<ptrdiff_t>(y) * grey.width);
+    std::vector<uint8_t> packed;
+    const uint8_t* y800 = grey.pixels.data();
+    if (grey.bytesPerRow != grey.width) {
+        packed.resize(static_cast<size_t>(grey.width) * grey.height);
+        for (int y = 0; y < grey.height; ++y)
+            std::copy(grey.row(y), grey.row(y) + grey.width, packed.begin() + static_cast<ptrdiff_t>(y) * grey.width);
+        y800 = packed.data();
+    }
 
     std::unique_ptr<zbar_image_scanner_t, ScannerDeleter> scanner(zbar_image_scanner_create());
     // Symbology 0 stands for all of them: everything off, then only EAN-13 and EAN-8 on.
@@ -38,7 +43,7 @@ ZbarReader::Scan ZbarReader::scan(const Image& picture) {
     std::unique_ptr<zbar_image_t, ImageDeleter> image(zbar_image_create());
     zbar_image_set_format(image.get(), zbar_fourcc('Y', '8', '0', '0'));
     zbar_image_set_size(image.get(), static_cast<unsigned>(grey.width), static_cast<unsigned>(grey.height));
-    zbar_image_set_data(image.get(), y800.data(), y800.size(), nullptr);
+    zbar_image_set_data(image.get(), y800, static_cast<unsigned long>(grey.width) * grey.height, nullptr);
 
     // Two barcodes in view are ambiguous: only a picture with exactly one is read.
     out.symbols = std::max(0, zbar_scan_image(scanner.get(), image.get()));

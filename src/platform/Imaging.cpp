@@ -1,7 +1,9 @@
 #include "platform/Imaging.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace morvane {
 
@@ -67,10 +69,31 @@ inline uint8_t greyOf(const uint8_t* bgra) {
     return static_cast<uint8_t>((29 * bgra[0] + 150 * bgra[1] + 77 * bgra[2] + 128) >> 8);
 }
 
-// One displayed pixel of the picture, as grey.
-inline uint8_t greyAt(const Image& p, const Mapping& m, int dx, int dy) {
-    const uint8_t* px = p.row(m.sy(dx, dy)) + static_cast<size_t>(m.sx(dx, dy)) * p.channels();
-    return p.format == PixelFormat::Grey8 ? px[0] : greyOf(px);
+// Fills `out` (at most the displayed size) with the displayed pixels as grey. Bands of
+// 16 canvas rows are walked column by column: for a turned picture the band's pixels in
+// one column are neighbours in one stored row, so each cache line is read once.
+template <int Channels> void drawUpright(const Image& picture, const Mapping& m, Image& out) {
+    const int64_t bpr = picture.bytesPerRow;
+    const int64_t colStep = m.ay * bpr + m.ax * Channels;
+    const int64_t rowStep = m.by * bpr + m.bx * Channels;
+    const uint8_t* origin = picture.pixels.data() + (m.cy * bpr + m.cx * Channels);
+    constexpr int kBand = 16;
+    for (int y0 = 0; y0 < out.height; y0 += kBand) {
+        const int rows = std::min(kBand, out.height - y0);
+        uint8_t* dst[kBand];
+        for (int k = 0; k < rows; ++k)
+            dst[k] = out.row(y0 + k);
+        const uint8_t* col = origin + rowStep * y0;
+        for (int x = 0; x < out.width; ++x, col += colStep) {
+            const uint8_t* px = col;
+            for (int k = 0; k < rows; ++k, px += rowStep) {
+                if constexpr (Channels == 1)
+                    dst[k][x] = px[0];
+                else
+                    dst[k][x] = greyOf(px);
+            }
+        }
+    }
 }
 
 } // namespace
@@ -182,24 +205,56 @@ Image drawGrey(const Image& picture, int width, int height, int bytesPerRow, dou
     if (picture.empty() || !(drawWidth > 0) || !(drawHeight > 0))
         return out;
     const Mapping m = mappingFor(picture);
+    if (originX == 0 && originY == 0 && drawWidth == picture.displayWidth() && drawHeight == picture.displayHeight() &&
+        width <= picture.displayWidth() && height <= picture.displayHeight()) {
+        // The common case (a camera crop at full size): every canvas pixel is one
+        // displayed pixel, reached by fixed steps through the stored bytes.
+        if (picture.format == PixelFormat::Grey8)
+            drawUpright<1>(picture, m, out);
+        else
+            drawUpright<4>(picture, m, out);
+        return out;
+    }
+    if (picture.format != PixelFormat::Grey8)
+        return drawGrey(grey(picture), width, height, bytesPerRow, originX, originY, drawWidth, drawHeight);
     const int dw = picture.displayWidth(), dh = picture.displayHeight();
     const double fx = dw / drawWidth, fy = dh / drawHeight;
-    // Source column for every canvas column, computed once (-1 outside the picture).
-    std::vector<int> columns(width, -1);
+    // The mapping is linear, so a displayed pixel's byte offset splits into a part that
+    // depends on its column and one that depends on its row, each computed once.
+    const int64_t ch = picture.channels();
+    const int64_t base = static_cast<int64_t>(m.cy) * picture.bytesPerRow + m.cx * ch;
+    constexpr int64_t kOutside = INT64_MIN;
+    std::vector<int64_t> columnOffset(width, kOutside);
     for (int x = 0; x < width; ++x) {
         const double d = (x + 0.5 - originX) * fx;
-        if (d >= 0 && d < dw)
-            columns[x] = static_cast<int>(d);
+        if (d >= 0 && d < dw) {
+            const int dx = static_cast<int>(d);
+            columnOffset[x] = static_cast<int64_t>(m.ay) * dx * picture.bytesPerRow + m.ax * dx * ch;
+        }
     }
+    std::vector<int64_t> rowOffset(height, kOutside);
     for (int y = 0; y < height; ++y) {
         const double d = (y + 0.5 - originY) * fy;
-        if (d < 0 || d >= dh)
-            continue;
-        const int dy = static_cast<int>(d);
-        uint8_t* dst = out.row(y);
-        for (int x = 0; x < width; ++x)
-            if (columns[x] >= 0)
-                dst[x] = greyAt(picture, m, columns[x], dy);
+        if (d >= 0 && d < dh) {
+            const int dy = static_cast<int>(d);
+            rowOffset[y] = base + static_cast<int64_t>(m.by) * dy * picture.bytesPerRow + m.bx * dy * ch;
+        }
+    }
+    // Bands of 16 canvas rows, walked column by column: for a turned picture the band's
+    // pixels in one column are neighbours in one stored row, so each cache line is read once.
+    const uint8_t* src = picture.pixels.data();
+    constexpr int kBand = 16;
+    for (int y0 = 0; y0 < height; y0 += kBand) {
+        const int y1 = std::min(height, y0 + kBand);
+        for (int x = 0; x < width; ++x) {
+            if (columnOffset[x] == kOutside)
+                continue;
+            for (int y = y0; y < y1; ++y) {
+                if (rowOffset[y] == kOutside)
+                    continue;
+                out.row(y)[x] = src[rowOffset[y] + columnOffset[x]];
+            }
+        }
     }
     return out;
 }

@@ -48,8 +48,8 @@ TEST_F(ZXingDecoderTest, SubsetKeepsSmallCropsAndShrinksLargeOnesToThreeSixty) {
         EXPECT_EQ(decoder->subsetWidth, c.subsetW);
         EXPECT_EQ(decoder->subsetHeight, c.subsetH);
         EXPECT_EQ(decoder->subsetBytesPerRow, c.stride);
-        EXPECT_EQ(decoder->subsetImage.bytesPerRow, static_cast<int>(c.stride));
-        EXPECT_TRUE(decoder->subsetData.empty()); // freed after the decode
+        EXPECT_EQ(decoder->subsetImage->bytesPerRow, static_cast<int>(c.stride));
+        EXPECT_EQ(decoder->subsetData, nullptr); // released after the decode
     }
 }
 
@@ -64,8 +64,8 @@ TEST_F(ZXingDecoderTest, SubsetIsTheGreyPictureDrawnUpright) {
     decoder->decodeImage(p);
     ASSERT_EQ(decoder->subsetWidth, 20);
     ASSERT_EQ(decoder->subsetHeight, 40);
-    EXPECT_EQ(decoder->subsetImage.row(5)[10], 0);
-    EXPECT_EQ(decoder->subsetImage.row(35)[10], 255);
+    EXPECT_EQ(decoder->subsetImage->row(5)[10], 0);
+    EXPECT_EQ(decoder->subsetImage->row(35)[10], 255);
     EXPECT_EQ(decoder->cropRect.width, 20);
     EXPECT_EQ(decoder->cropRect.height, 40);
 }
