@@ -158,9 +158,9 @@ BENCHMARK(BM_SubsetOnly);
 // The bare ZXing QR call on the upright grey subset itself.
 void BM_BareZXingOnSubset(benchmark::State& state, int which) {
     const Image picture = frames().crop(frameNamed(which));
-    const Image g = imaging::drawGrey(picture, picture.displayWidth(), picture.displayHeight(),
-                                      (picture.displayWidth() + 15) & ~15, 0, 0, picture.displayWidth(),
-                                      picture.displayHeight());
+    const Image g =
+        imaging::drawGrey(picture, picture.displayWidth(), picture.displayHeight(), (picture.displayWidth() + 15) & ~15,
+                          0, 0, picture.displayWidth(), picture.displayHeight());
     const auto hints = ZXing::DecodeHints()
                            .setFormats(ZXing::BarcodeFormat::QRCode)
                            .setBinarizer(ZXing::Binarizer::LocalAverage)
@@ -185,11 +185,11 @@ BENCHMARK_CAPTURE(BM_Engine, mode3_nocode, 3, 2);
 BENCHMARK_CAPTURE(BM_BareZbar, nocode, 2);
 
 int bareZXing(int argc, char** argv) {
-    const auto hints = ZXing::DecodeHints()
-                           .setFormats(ZXing::BarcodeFormat::QRCode | ZXing::BarcodeFormat::EAN13 |
-                                       ZXing::BarcodeFormat::EAN8)
-                           .setBinarizer(ZXing::Binarizer::LocalAverage)
-                           .setTryHarder(true);
+    const auto hints =
+        ZXing::DecodeHints()
+            .setFormats(ZXing::BarcodeFormat::QRCode | ZXing::BarcodeFormat::EAN13 | ZXing::BarcodeFormat::EAN8)
+            .setBinarizer(ZXing::Binarizer::LocalAverage)
+            .setTryHarder(true);
     for (int i = 2; i < argc; ++i) {
         nlohmann::json line = {{"file", argv[i]}, {"text", nullptr}};
         ImageLoad load = imaging::readFile(argv[i]);
@@ -215,8 +215,8 @@ int main(int argc, char** argv) {
     char dir[] = "/tmp/morvane-bench-XXXXXX";
     if (!::mkdtemp(dir))
         return 1;
-    Environment::install(std::make_unique<Environment>(Paths::at(dir, MORVANE_TEST_RESOURCES),
-                                                       std::make_shared<SteadyClock>()));
+    Environment::install(
+        std::make_unique<Environment>(Paths::at(dir, MORVANE_TEST_RESOURCES), std::make_shared<SteadyClock>()));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

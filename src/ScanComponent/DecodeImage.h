@@ -15,7 +15,7 @@ class DecodeImageDelegate {
 public:
     virtual ~DecodeImageDelegate() = default;
     virtual void didDecodeImage(DecodeImage& decoder) = 0; // result and codeType are set
-    virtual void decodeImageError() = 0;                  // nothing found
+    virtual void decodeImageError() = 0;                   // nothing found
 };
 
 // One decode of one still picture, off the run loop: the QR reader first, then zbar's

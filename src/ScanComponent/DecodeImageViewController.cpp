@@ -16,7 +16,8 @@ void DecodeImageViewController::openImagePicker() {
 
 void DecodeImageViewController::imagePicked(Image edited) {
     if (screenPixelHeight == 1136)
-        edited = imaging::crop(edited, RectF{1, 1, static_cast<double>(edited.width), static_cast<double>(edited.height)});
+        edited =
+            imaging::crop(edited, RectF{1, 1, static_cast<double>(edited.width), static_cast<double>(edited.height)});
     oImg = std::move(edited);
     std::weak_ptr<DecodeImageViewController> weak = weak_from_this();
     env().loop().post([weak] {

@@ -24,7 +24,8 @@ public:
     virtual ~FormatReader() = default;
     // The decoded result, or nothing when this reader finds no code. The callback hears
     // each result point of a code that was found.
-    virtual std::optional<TwoDDecoderResult> decode(const GreyView& grey, const ResultPointCallback& callback) const = 0;
+    virtual std::optional<TwoDDecoderResult> decode(const GreyView& grey,
+                                                    const ResultPointCallback& callback) const = 0;
 };
 
 // The QR code reader. With tryHarder it also looks at rotated and down-scaled copies

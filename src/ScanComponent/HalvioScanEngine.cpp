@@ -58,9 +58,13 @@ std::string HalvioScanEngine::recognitionJpeg(const Image& picture) {
     return grey ? imaging::encodeJpeg(*grey, 0) : std::string();
 }
 
-std::string HalvioScanEngine::codeTypeForPoints(size_t pointCount) { return pointCount == 2 ? "onedcode" : "qrcode"; }
+std::string HalvioScanEngine::codeTypeForPoints(size_t pointCount) {
+    return pointCount == 2 ? "onedcode" : "qrcode";
+}
 
-std::string HalvioScanEngine::codeTypeForPartnerContent(int type) { return type == 1 ? "onedcode" : "qrcode"; }
+std::string HalvioScanEngine::codeTypeForPartnerContent(int type) {
+    return type == 1 ? "onedcode" : "qrcode";
+}
 
 void HalvioScanEngine::decoderDidDecodeImage(ZXingDecoder&, const Image&, const Image&,
                                              const TwoDDecoderResult& result) {
@@ -85,7 +89,9 @@ void HalvioScanEngine::shangjieFinish(const std::string& identifier) {
     });
 }
 
-void HalvioScanEngine::shangjieError() { reportFailure(); }
+void HalvioScanEngine::shangjieError() {
+    reportFailure();
+}
 
 void HalvioScanEngine::report(const std::string& type, const std::string& text) {
     if (auto d = delegate.lock())

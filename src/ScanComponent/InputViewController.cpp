@@ -42,7 +42,9 @@ bool InputViewController::shouldChangeCharacters(size_t location, size_t length,
     return true;
 }
 
-void InputViewController::btnTitleColor() { inputButtonWhite = !inputTextField.empty(); }
+void InputViewController::btnTitleColor() {
+    inputButtonWhite = !inputTextField.empty();
+}
 
 void InputViewController::searchClick() {
     btnTitleColor();

@@ -26,7 +26,9 @@ struct SharedLookup {
 
 } // namespace
 
-PartnerLookup& PartnerLookup::shared() { return *env().service<SharedLookup>().lookup; }
+PartnerLookup& PartnerLookup::shared() {
+    return *env().service<SharedLookup>().lookup;
+}
 
 void PartnerLookup::setShared(std::shared_ptr<PartnerLookup> lookup) {
     env().service<SharedLookup>().lookup = lookup ? std::move(lookup) : std::make_shared<UnavailablePartnerLookup>();

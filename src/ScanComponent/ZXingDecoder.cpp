@@ -11,7 +11,9 @@ namespace {
 const char* const kDetectionFailure = "Decoder BarcodeDetectionFailure";
 } // namespace
 
-std::shared_ptr<ZXingDecoder> ZXingDecoder::create() { return std::shared_ptr<ZXingDecoder>(new ZXingDecoder()); }
+std::shared_ptr<ZXingDecoder> ZXingDecoder::create() {
+    return std::shared_ptr<ZXingDecoder>(new ZXingDecoder());
+}
 
 bool ZXingDecoder::decodeImage(Image picture) {
     const RectF whole{0, 0, static_cast<double>(picture.displayWidth()), static_cast<double>(picture.displayHeight())};

@@ -17,7 +17,9 @@ struct ImageDeleter {
 };
 } // namespace
 
-std::optional<std::string> ZbarReader::read(const Image& picture) { return scan(picture).digits; }
+std::optional<std::string> ZbarReader::read(const Image& picture) {
+    return scan(picture).digits;
+}
 
 ZbarReader::Scan ZbarReader::scan(const Image& picture) {
     Scan out;

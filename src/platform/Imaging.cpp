@@ -194,8 +194,7 @@ Image grey(const Image& picture) {
 Image drawGrey(const Image& picture, int width, int height, int bytesPerRow, double originX, double originY,
                double drawWidth, double drawHeight) {
     Image out;
-    if (width <= 0 || height <= 0 || bytesPerRow < width ||
-        static_cast<int64_t>(bytesPerRow) * height > kMaxPixels)
+    if (width <= 0 || height <= 0 || bytesPerRow < width || static_cast<int64_t>(bytesPerRow) * height > kMaxPixels)
         return out;
     out.width = width;
     out.height = height;

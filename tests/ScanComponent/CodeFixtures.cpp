@@ -9,7 +9,9 @@
 
 namespace morvane::test {
 
-Image whitePicture(int width, int height) { return Image::make(width, height, PixelFormat::BGRA32, 255); }
+Image whitePicture(int width, int height) {
+    return Image::make(width, height, PixelFormat::BGRA32, 255);
+}
 
 namespace {
 void setPixel(Image& img, int x, int y, uint8_t v) {
@@ -19,8 +21,8 @@ void setPixel(Image& img, int x, int y, uint8_t v) {
 } // namespace
 
 Image qrPicture(const std::string& text, int moduleSize) {
-    std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-        QRcode_encodeString8bit(text.c_str(), 0, QR_ECLEVEL_M), &QRcode_free);
+    std::unique_ptr<QRcode, decltype(&QRcode_free)> code(QRcode_encodeString8bit(text.c_str(), 0, QR_ECLEVEL_M),
+                                                         &QRcode_free);
     if (!code)
         throw std::runtime_error("qrencode failed");
     const int quiet = 4;
@@ -76,6 +78,8 @@ CameraFrame frameWith(const Image& content) {
     return frame;
 }
 
-CameraFrame blankFrame() { return frameWith(whitePicture(1, 1)); }
+CameraFrame blankFrame() {
+    return frameWith(whitePicture(1, 1));
+}
 
 } // namespace morvane::test

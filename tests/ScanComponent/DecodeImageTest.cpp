@@ -1,5 +1,5 @@
-#include "ScanComponent/CodeFixtures.h"
 #include "ScanComponent/DecodeImage.h"
+#include "ScanComponent/CodeFixtures.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
+#include "ScanComponent/HalvioScanEngine.h"
 #include "ScanComponent/CameraFrameCrop.h"
 #include "ScanComponent/CodeFixtures.h"
-#include "ScanComponent/HalvioScanEngine.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "ScanComponent/CodeFixtures.h"
 #include "ScanComponent/ZXingDecoder.h"
+#include "ScanComponent/CodeFixtures.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -37,10 +37,7 @@ TEST_F(ZXingDecoderTest, SubsetKeepsSmallCropsAndShrinksLargeOnesToThreeSixty) {
     } cases[] = {
         {320, 480, 320, 480, 320}, // the camera's crop: full size
         {300, 200, 300, 200, 304}, // rows padded to 16 bytes
-        {1000, 800, 450, 360, 464},
-        {800, 1000, 360, 450, 368},
-        {2000, 361, 1994, 360, 2000},
-        {361, 361, 360, 360, 368},
+        {1000, 800, 450, 360, 464}, {800, 1000, 360, 450, 368}, {2000, 361, 1994, 360, 2000}, {361, 361, 360, 360, 368},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));

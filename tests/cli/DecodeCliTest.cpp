@@ -31,8 +31,7 @@ TEST_F(DecodeCli, EachFileGivesItsCodeOrOneErrorLine) {
     const std::string blank = png("blank.png", whitePicture(100, 100));
     const std::string good = imaging::encodePng(qrPicture("x"));
     const std::string broken[] = {write("empty.png", ""), write("notes.png", "not a picture at all"),
-                                  write("cut.png", good.substr(0, good.size() / 2)),
-                                  (dir / "missing.png").string()};
+                                  write("cut.png", good.substr(0, good.size() / 2)), (dir / "missing.png").string()};
 
     auto r = run({"decode", qr, ean, blank, broken[0], broken[1], broken[2], broken[3]});
     EXPECT_EQ(r.exitCode, 0) << r.err;

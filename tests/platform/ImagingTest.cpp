@@ -27,10 +27,14 @@ TEST(ImagingTest, UprightAppliesEveryOrientation) {
         Orientation o;
         std::vector<std::string> shown;
     } cases[] = {
-        {Orientation::Up, {"abc", "def"}},        {Orientation::UpMirrored, {"cba", "fed"}},
-        {Orientation::Down, {"fed", "cba"}},      {Orientation::DownMirrored, {"def", "abc"}},
-        {Orientation::LeftMirrored, {"ad", "be", "cf"}}, {Orientation::Right, {"da", "eb", "fc"}},
-        {Orientation::RightMirrored, {"fc", "eb", "da"}}, {Orientation::Left, {"cf", "be", "ad"}},
+        {Orientation::Up, {"abc", "def"}},
+        {Orientation::UpMirrored, {"cba", "fed"}},
+        {Orientation::Down, {"fed", "cba"}},
+        {Orientation::DownMirrored, {"def", "abc"}},
+        {Orientation::LeftMirrored, {"ad", "be", "cf"}},
+        {Orientation::Right, {"da", "eb", "fc"}},
+        {Orientation::RightMirrored, {"fc", "eb", "da"}},
+        {Orientation::Left, {"cf", "be", "ad"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.o));
@@ -121,7 +125,9 @@ std::string withExif(const std::string& jpeg, uint16_t orientation, bool bigEndi
     return jpeg.substr(0, 2) + seg + app1 + jpeg.substr(2);
 }
 
-bool dark(const Image& p, int x, int y) { return p.row(y)[x * p.channels()] < 100; }
+bool dark(const Image& p, int x, int y) {
+    return p.row(y)[x * p.channels()] < 100;
+}
 
 TEST(ImagingTest, JpegExifOrientationIsApplied) {
     const std::string jpeg = imaging::encodeJpeg(quadrants(), 90);
@@ -131,8 +137,8 @@ TEST(ImagingTest, JpegExifOrientationIsApplied) {
         int w, h;
         int darkX, darkY, lightX, lightY;
     } cases[] = {
-        {1, false, 32, 16, 4, 4, 28, 12},  {3, true, 32, 16, 28, 12, 4, 4}, {6, false, 16, 32, 12, 4, 4, 4},
-        {6, true, 16, 32, 12, 4, 4, 28},   {8, false, 16, 32, 4, 28, 4, 4}, {0, false, 32, 16, 4, 4, 28, 12},
+        {1, false, 32, 16, 4, 4, 28, 12}, {3, true, 32, 16, 28, 12, 4, 4}, {6, false, 16, 32, 12, 4, 4, 4},
+        {6, true, 16, 32, 12, 4, 4, 28},  {8, false, 16, 32, 4, 28, 4, 4}, {0, false, 32, 16, 4, 4, 28, 12},
         {9, false, 32, 16, 4, 4, 28, 12},
     };
     for (const auto& c : cases) {

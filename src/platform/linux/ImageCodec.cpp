@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 #include <png.h>
 
 namespace morvane::imaging {
@@ -19,7 +19,9 @@ std::string megapixels(int64_t w, int64_t h) {
            std::to_string(kMaxPixels / 1'000'000) + " megapixels";
 }
 
-bool isPng(const std::string& b) { return b.size() >= 8 && png_sig_cmp(reinterpret_cast<png_const_bytep>(b.data()), 0, 8) == 0; }
+bool isPng(const std::string& b) {
+    return b.size() >= 8 && png_sig_cmp(reinterpret_cast<png_const_bytep>(b.data()), 0, 8) == 0;
+}
 bool isJpeg(const std::string& b) {
     return b.size() >= 3 && static_cast<uint8_t>(b[0]) == 0xFF && static_cast<uint8_t>(b[1]) == 0xD8 &&
            static_cast<uint8_t>(b[2]) == 0xFF;
@@ -97,7 +99,8 @@ ImageLoad decodeJpeg(const std::string& bytes) {
         return load;
     }
     jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()),
+                 static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&cinfo, TRUE);
     if (static_cast<int64_t>(cinfo.image_width) * cinfo.image_height > kMaxPixels) {
         load.error = megapixels(cinfo.image_width, cinfo.image_height);
@@ -127,7 +130,9 @@ ImageLoad decodeJpeg(const std::string& bytes) {
     return load;
 }
 
-uint16_t read16(const uint8_t* p, bool little) { return little ? p[0] | p[1] << 8 : p[0] << 8 | p[1]; }
+uint16_t read16(const uint8_t* p, bool little) {
+    return little ? p[0] | p[1] << 8 : p[0] << 8 | p[1];
+}
 uint32_t read32(const uint8_t* p, bool little) {
     return little ? p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24
                   : static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
