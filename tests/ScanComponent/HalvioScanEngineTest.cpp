@@ -1,6 +1,7 @@
 #include "ScanComponent/HalvioScanEngine.h"
 #include "ScanComponent/CameraFrameCrop.h"
 #include "ScanComponent/CodeFixtures.h"
+#include "ScanComponent/hcode/HcodeWriter.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,21 @@ TEST_F(HalvioScanEngineTest, HCodeModeWithoutACodeReportsNothing) {
     feed(frameWith(qrPicture("a QR code is no H-code")), kScanModeHCode);
     EXPECT_TRUE(rec->codes.empty());
     EXPECT_EQ(rec->failures, 0);
+}
+
+TEST_F(HalvioScanEngineTest, HCodeModeReadsTheWholeRawFrame) {
+    auto matrix = hcode::HcodeWriter::encode("H-code 123");
+    ASSERT_TRUE(matrix);
+    const hcode::GreyImage code = hcode::HcodeWriter::render(*matrix, 6);
+    Image picture = Image::make(code.width, code.height, PixelFormat::Grey8);
+    picture.pixels = code.pixels;
+    // The raw frame goes to the H-code decoder; the crop (here left white) plays no part.
+    const CameraFrame frame = frameWith(picture);
+    engine->getResultWithImage(whitePicture(480, 321), frame, kScanModeHCode);
+    ASSERT_EQ(rec->codes.size(), 1u); // reported within the frame call
+    EXPECT_EQ(rec->codes[0], (std::pair<std::string, std::string>{"qrcode", "H-code123"}));
+    feed(frame, kScanModeQr);
+    EXPECT_EQ(rec->codes.size(), 1u);
 }
 
 TEST_F(HalvioScanEngineTest, TwoPointResultIsTypedAsBarcode) {
