@@ -62,3 +62,33 @@ TEST(HcodeCli, RefusesSizesAndTextsThatDoNotFit) {
     EXPECT_FALSE(std::filesystem::exists(file));
     std::filesystem::remove_all(dir);
 }
+
+// Scan mode 1 of the decode command reads a 640 x 480 picture as a camera frame through
+// the frame entry; --verbose shows the library's numbered messages.
+TEST(HcodeCli, DecodeCommandReadsHcodesInCameraMode1) {
+    if (runCli({"--help"}).out.find("\n  decode ") == std::string::npos)
+        GTEST_SKIP() << "no decode command in this build";
+    const auto dir = tempDir();
+    const std::string code = (dir / "frame.png").string(), empty = (dir / "empty.png").string();
+    auto m = hcode::HcodeWriter::encode("scan mode one");
+    ASSERT_TRUE(m);
+    Placement p;
+    p.moduleSize = 7;
+    p.angle = 8;
+    ASSERT_TRUE(hcode::writeGreyPng(printMatrix(*m, p), code));
+    hcode::GreyImage blank;
+    blank.width = 640;
+    blank.height = 480;
+    blank.pixels.assign(640 * 480, 210);
+    ASSERT_TRUE(hcode::writeGreyPng(blank, empty));
+
+    const std::string home = (dir / "home").string();
+    auto r = runCli({"--home", home, "decode", "--camera-mode", "1", code});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("qrcode scanmodeone"), std::string::npos) << r.out;
+
+    r = runCli({"--home", home, "--verbose", "decode", "--camera-mode", "1", empty});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("1: barcode not found in image!"), std::string::npos) << r.err;
+    std::filesystem::remove_all(dir);
+}
