@@ -141,14 +141,21 @@ Candidates findCandidates(const std::vector<Component>& components) {
         return i;
     };
     const long reach = 3L * s / 2;
-    for (size_t i = 0; i < parts.size(); ++i)
-        for (size_t j = i + 1; j < parts.size(); ++j) {
-            const Box& a = parts[i];
-            const Box& b = parts[j];
+    // Swept in order of left edges: once a part starts too far right of part i, every
+    // later one does too.
+    std::vector<int> byLeft(parts.size());
+    std::iota(byLeft.begin(), byLeft.end(), 0);
+    std::sort(byLeft.begin(), byLeft.end(), [&](int a, int b) { return parts[a].x0 < parts[b].x0; });
+    for (size_t i = 0; i < byLeft.size(); ++i)
+        for (size_t j = i + 1; j < byLeft.size(); ++j) {
+            const Box& a = parts[byLeft[i]];
+            const Box& b = parts[byLeft[j]];
+            if (b.x0 - a.x1 >= reach)
+                break;
             const long gx = std::max({0, b.x0 - a.x1, a.x0 - b.x1});
             const long gy = std::max({0, b.y0 - a.y1, a.y0 - b.y1});
             if (gx * gx + gy * gy < reach * reach)
-                parent[find(static_cast<int>(i))] = find(static_cast<int>(j));
+                parent[find(byLeft[i])] = find(byLeft[j]);
         }
     std::vector<Box> clusters;
     std::vector<int> clusterOf(parts.size(), -1);
@@ -169,7 +176,11 @@ Candidates findCandidates(const std::vector<Component>& components) {
     // a line of modules are neither dots nor dense blobs; without them a cluster's box
     // can miss whole corners of the code. So a cluster also takes in every component that
     // reaches into its box or comes as close to it as two parts may be.
+    // Clusters of a few modules do not grow, so a picture full of small pieces costs no
+    // more than one of few.
     for (Box& c : clusters) {
+        if (c.width() <= 3 * s && c.height() <= 3 * s)
+            continue;
         for (int round = 0; round < 16; ++round) {
             bool grown = false;
             for (const auto& comp : components) {
