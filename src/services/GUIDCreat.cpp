@@ -1,30 +1,12 @@
 #include "services/GUIDCreat.h"
 
 #include "platform/Environment.h"
-
-#include <openssl/rand.h>
-#include <random>
+#include "platform/Uuid.h"
 
 namespace morvane {
 
 std::string GUIDCreat::stringWithUUID() {
-    unsigned char b[16];
-    if (RAND_bytes(b, sizeof b) != 1) {
-        std::random_device rd;
-        for (auto& x : b)
-            x = static_cast<unsigned char>(rd());
-    }
-    b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
-    b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10)
-            out += '-';
-        out += hex[b[i] >> 4];
-        out += hex[b[i] & 15];
-    }
-    return out;
+    return randomUuid();
 }
 
 std::string GUIDCreat::guid() {

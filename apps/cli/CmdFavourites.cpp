@@ -1,0 +1,59 @@
+#include "ScanListCommand.h"
+
+#include "account/Users.h"
+#include "platform/Environment.h"
+#include "platform/Text.h"
+#include "scanresult/ScanResult.h"
+#include "scanresult/ScanType.h"
+#include "store/CollectionDB.h"
+#include "store/DB.h"
+
+namespace morvane::cli {
+
+namespace {
+struct AddOptions {
+    std::string text;
+    std::string codeType = "qrcode";
+};
+} // namespace
+
+static Registrar favourites(41, [](CLI::App& app, CliContext& ctx) {
+    auto* cmd = addScanListCommand(app, ctx, ScanFamily::Favourites);
+    auto opts = std::make_shared<AddOptions>();
+    auto* add = cmd->add_subcommand("add", "Keep a text as a favourite (recognised like a scan)");
+    add->add_option("text", opts->text, "The content")->required();
+    add->add_option("--code-type", opts->codeType, "qrcode (default) or onedcode")
+        ->check(CLI::IsMember({"qrcode", "onedcode"}));
+    add->callback([&ctx, opts] {
+        ctx.enterClient();
+        if (!DB::open()) {
+            ctx.fail("the shared database cannot be opened in " + env().paths().documents.string());
+            return;
+        }
+        if (text::isEmpty(opts->text)) {
+            ctx.fail("nothing to keep: the text is empty");
+            return;
+        }
+        Users::shared();
+        ScanResult r = ScanResult::interpret(opts->text, opts->codeType);
+        // No page runs here, so the page title never arrives: the summary drops it.
+        std::string summary = text::replaceAll(r.summary, "$title$", "");
+        summary = text::stripWithStartString(text::stripWithEndString(summary, ","), ",");
+        const ScanType fallback = ScanType::textType();
+        ScanData d;
+        d.scanCode = opts->text;
+        d.scanType = r.type_en ? r.type_en : fallback.type_en;
+        d.scanType_ch = r.type_ch ? r.type_ch : fallback.type_ch;
+        d.summary = summary.empty() ? opts->text : summary;
+        d.codeType = opts->codeType;
+        const bool added = CollectionDB::insertWithCollectionData(d);
+        if (ctx.json)
+            ctx.printJson({{"added", added}, {"kind", *d.scanType_ch}, {"summary", *d.summary}});
+        else if (added)
+            ctx.out("收藏成功 (" + *d.scanType_ch + "): " + *d.summary);
+        if (!added)
+            ctx.fail("不能重复收藏信息: this content is already a favourite");
+    });
+});
+
+} // namespace morvane::cli

@@ -1,0 +1,81 @@
+#pragma once
+#include "account/UserInformation.h"
+
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+namespace morvane {
+
+// The account state: who is logged in, mirrored in the preferences so that it survives
+// restarts. Its status chooses the store behind the history, favourites, card and
+// message facades (2 logged out: the shared store; any other: the per-user store).
+class Users {
+public:
+    enum Status { LoggedIn = 0, Registered = 1, LoggedOut = 2 };
+
+    // The start-up restore: a stored "UserID" logs that user in again.
+    Users();
+    static Users& shared();
+
+    std::string accountNumber; // "" when logged out
+    std::string userIMEI;      // the identity the service assigned at login
+    std::string userID;        // names the per-user folder
+    std::string lastUserIMEI;  // of the last login, kept after logout
+    std::string lastAccount;
+    bool isMessageDownLoading = false;
+
+    // Logs the user in: creates documents/user/<id>, switches the stores to that user and
+    // moves the shared history and favourites there. False (and nothing changed) when the
+    // id is not a plain decimal number or a UUID, or the folder cannot be made.
+    bool loginUser(const std::string& userId, const std::string& imei, const std::string& account);
+    void logout();
+    // The local login of a service reply (the page command "login"): "id", "imei" (upper
+    // case), "accountNumber" (else "accountnumber") log the user in; the map under
+    // "userInfo" (else "userinfo"), with a top-level "nickname" put into it, becomes the
+    // profile; "headpic" is downloaded. False when the reply is not an object or the
+    // login is refused.
+    bool loginFromReply(const nlohmann::json& reply);
+    // Registration awaiting its account number (1), or the poll's login (0).
+    void setUserStatus(int status);
+
+    bool isLogin() const { return *status_ == LoggedIn; }
+    int userAccountStatus() const { return *status_; }
+    std::string userAccount() const { return accountNumber; }
+    std::string userNickName();
+
+    // Nothing without an account number; else the profile, read on first use.
+    std::optional<UserInformation> getUserInfo();
+    // Stores a profile from a map (update when a row exists, else insert).
+    void setUserInfo(const nlohmann::json& map);
+
+    // documents/user/<id>/<id>.png when an account number is set and the file exists.
+    std::optional<std::filesystem::path> headPic() const;
+    // Downloads service base + "/loganal/" + path in the background into the head
+    // picture file; a failed download leaves the previous file.
+    void setHeadPic(const std::string& relativePath);
+
+    // A user id that may name a folder: decimal digits, or a UUID (8-4-4-4-12 hex).
+    static bool isValidUserId(const std::string& id);
+
+    static constexpr const char* kUserID = "UserID";
+    static constexpr const char* kAccountNumber = "AccountNumber";
+    static constexpr const char* kUserIMEI = "UserIMEI";
+    static constexpr const char* kUserStates = "UserStates";
+    static constexpr const char* kLastIMEI = "uLastIMEI";
+    static constexpr const char* kLastAccount = "uLastAccount";
+    static constexpr const char* kPassword = "password";
+    static constexpr const char* kDefaultNickName = "UserDefaultNickName";
+
+private:
+    std::optional<std::filesystem::path> userFolder(const std::string& id) const;
+    // The status lives in a cell the store facades read through a weak reference, so
+    // they never reach a destroyed account object.
+    std::shared_ptr<int> status_ = std::make_shared<int>(LoggedOut);
+    std::optional<UserInformation> userInfo_;
+    bool userInfoLoaded_ = false;
+};
+
+} // namespace morvane

@@ -1,0 +1,10 @@
+#pragma once
+#include <string>
+
+namespace morvane {
+
+// A fresh random (version 4) UUID from the system's random source, upper-case
+// hexadecimal 8-4-4-4-12.
+std::string randomUuid();
+
+} // namespace morvane
