@@ -1,0 +1,75 @@
+// History with 100,000 rows in the shared store: the first page of the time view (page
+// query and date grouping), the same page filtered by a search, and the count the search
+// needs for paging. Run: build/bench/history_bench
+#include "platform/Environment.h"
+#include "store/DB.h"
+#include "store/HistoryDB.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+using namespace morvane;
+
+namespace {
+
+constexpr int kRows = 100000;
+
+void setUp() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    auto home = std::filesystem::temp_directory_path() / ("history-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(home);
+    Environment::install(
+        std::make_unique<Environment>(Paths::at(home, MORVANE_TEST_RESOURCES), std::make_shared<SteadyClock>()));
+    auto db = DB::open();
+    const char* kinds[] = {"网址", "商品", "文本", "名片", "电话"};
+    db->transaction([&] {
+        for (int i = 0; i < kRows; ++i) {
+            // About 30 scans a day over the last ten years, one every few minutes.
+            const int day = i / 30, minute = (i % 30) * 7;
+            char date[16], time[32];
+            std::snprintf(date, sizeof date, "%04d-%02d-%02d", 2015 + day / 336, 1 + (day / 28) % 12, 1 + day % 28);
+            std::snprintf(time, sizeof time, "%s %02d:%02d:00", date, minute / 60, minute % 60);
+            const std::string code = "http://example.com/item/" + std::to_string(i * 7919 % 100003);
+            db->exec("INSERT INTO History (scanType, scanCode, summary, scanType_ch, scanTime, scanDate, codeType) "
+                     "VALUES ('http', ?, ?, ?, ?, ?, 'qrcode')",
+                     {code, "Example item " + std::to_string(i) + "," + code, std::string(kinds[i % 5]),
+                      std::string(time), std::string(date)});
+        }
+        return true;
+    });
+}
+
+void BM_TimeViewFirstPage(benchmark::State& state) {
+    setUp();
+    for (auto _ : state) {
+        auto groups = HistoryDB::getDataArrayWithTime(std::nullopt, {0, 10});
+        benchmark::DoNotOptimize(groups);
+    }
+}
+
+// A key found in about one row in a hundred.
+void BM_SearchFirstPage(benchmark::State& state) {
+    setUp();
+    for (auto _ : state) {
+        auto groups = HistoryDB::getDataArrayWithTime(std::string("item 12"), {0, 10});
+        benchmark::DoNotOptimize(groups);
+    }
+}
+
+void BM_SearchCount(benchmark::State& state) {
+    setUp();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(HistoryDB::getCountWithType(std::nullopt, std::string("item 12")));
+}
+
+} // namespace
+
+BENCHMARK(BM_TimeViewFirstPage)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchFirstPage)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchCount)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
