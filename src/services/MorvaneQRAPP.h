@@ -13,6 +13,9 @@ public:
     static std::string systemName();    // the running system's name
     static std::string systemVersion(); // the running system's version
     static std::string channel();       // "appstore_2.0"
+
+private:
+    static std::string readPlatform();
 };
 
 } // namespace morvane
