@@ -141,6 +141,8 @@ void CliEvents::install() {
 }
 
 void CliEvents::add(nlohmann::json event) {
+    if (muted_)
+        return;
     if (!ctx_.json) {
         const std::string kind = event["event"];
         std::string line = kind;
@@ -162,6 +164,8 @@ void CliEvents::add(nlohmann::json event) {
 }
 
 std::optional<std::string> CliEvents::answerFor(const std::string& question, const std::vector<std::string>& buttons) {
+    if (muted_)
+        return std::nullopt; // the answers belong to the command's own dialogs
     if (!answers_.empty()) {
         std::string a = answers_.front();
         answers_.pop_front();

@@ -25,6 +25,8 @@ public:
     void install();
 
     void add(nlohmann::json event);
+    // While muted, events are neither printed nor kept (a page loading before a command).
+    void setMuted(bool muted) { muted_ = muted; }
     const nlohmann::json& events() const { return events_; }
     // Runs the client's loop until nothing is left to do (or a few seconds passed).
     static void settle();
@@ -37,6 +39,7 @@ public:
 private:
     CliContext& ctx_;
     std::deque<std::string> answers_;
+    bool muted_ = false;
     nlohmann::json events_ = nlohmann::json::array();
 };
 

@@ -2,6 +2,7 @@
 #include "CliEvents.h"
 
 #include "bridge/HostController.h"
+#include "bridge/ScanResultViewController.h"
 #include "bridge/WebViewAction.h"
 #include "platform/Environment.h"
 
@@ -42,7 +43,23 @@ static Registrar bridgeCommand(40, [](CLI::App& app, CliContext& ctx) {
         ctx.enterClient();
         CliEvents events(ctx, opts->answers);
         events.install();
-        std::shared_ptr<HostController> host = std::make_shared<CliWebPage>(events);
+        std::shared_ptr<HostController> host;
+        if (!opts->on.empty()) {
+            // The result page of the text, as reopened (no history row of its own); what
+            // it does while loading is not part of the command's events.
+            auto page = ScanResultViewController::fromCameraScan(opts->on, opts->codeType);
+            page->isFromScan = false;
+            events.setMuted(true);
+            page->viewDidLoad();
+            CliEvents::settle();
+            events.setMuted(false);
+            page->summaryChanged = [&events](const std::string& summary) {
+                events.add({{"event", "summary"}, {"summary", summary}});
+            };
+            host = page;
+        } else {
+            host = std::make_shared<CliWebPage>(events);
+        }
         WebViewAction(host.get()).doAction(opts->url);
         CliEvents::settle();
         if (ctx.json)

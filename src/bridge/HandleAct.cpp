@@ -6,8 +6,10 @@
 #include "bridge/HandleBrowser.h"
 #include "bridge/HandleCopy.h"
 #include "bridge/HandleInnerBrowser.h"
+#include "bridge/HandleInnetChk.h"
 #include "bridge/HandleMailto.h"
 #include "bridge/HandleMap.h"
+#include "bridge/HandleMedia.h"
 #include "bridge/HandleSearch.h"
 #include "bridge/HandleSms.h"
 #include "bridge/HandleTel.h"
@@ -44,12 +46,13 @@ const std::vector<std::pair<std::string, HandleAct::Factory>>& commonActions() {
 // higher layers add theirs through registerHandlerClass.
 std::vector<std::pair<std::string, HandleAct::Factory>>& handlerClasses() {
     static std::vector<std::pair<std::string, HandleAct::Factory>> list = {
-        {"tel", make<HandleTel>},         {"sms", make<HandleSms>},
-        {"mailto", make<HandleMailto>},   {"map", make<HandleMap>},
-        {"copy", make<HandleCopy>},       {"alert", make<HandleAlert>},
-        {"browser", make<HandleBrowser>}, {"innerBrowser", make<HandleInnerBrowser>},
-        {"app", make<HandleApp>},         {"search", make<HandleSearch>},
-        {"back", make<HandleBack>},       {"update", make<HandleUpdate>},
+        {"tel", make<HandleTel>},           {"sms", make<HandleSms>},
+        {"mailto", make<HandleMailto>},     {"map", make<HandleMap>},
+        {"copy", make<HandleCopy>},         {"alert", make<HandleAlert>},
+        {"browser", make<HandleBrowser>},   {"innerBrowser", make<HandleInnerBrowser>},
+        {"app", make<HandleApp>},           {"search", make<HandleSearch>},
+        {"innetchk", make<HandleInnetChk>}, {"media", make<HandleMedia>},
+        {"back", make<HandleBack>},         {"update", make<HandleUpdate>},
     };
     return list;
 }

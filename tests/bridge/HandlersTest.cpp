@@ -3,6 +3,7 @@
 #include "bridge/HandleMailto.h"
 #include "bridge/HandleSearch.h"
 #include "bridge/WebViewAction.h"
+#include "platform/MediaPlayer.h"
 #include "platform/Pasteboard.h"
 #include "support/BridgeFixture.h"
 
@@ -266,4 +267,36 @@ TEST_F(HandlersTest, BackAndUpdateGoToTheHost) {
     auto bare = std::make_shared<FakeHost>(std::set<HostController::Operation>{});
     WebViewAction(bare.get()).doAction("http://client[back]jscallback[x][update:a=1]");
     EXPECT_TRUE(bare->calls.empty());
+}
+
+TEST_F(HandlersTest, NetworkCheckAndMedia) {
+    struct Player : MediaPlayer {
+        std::vector<std::string> played;
+        std::function<void()> ended;
+        void play(const std::string& url, std::function<void()> end) override {
+            played.push_back(url);
+            ended = std::move(end);
+        }
+    };
+    auto player = std::make_shared<Player>();
+    MediaPlayer::setShared(player);
+
+    home.env().preferences().set("settings.network", "2");
+    run("http://client[innetchk]");
+    EXPECT_TRUE(ui->events.empty());
+    run("http://client[media:http://v.example.cn/a.mp4]jscallback[http://example.cn/after]");
+    ASSERT_EQ(player->played, std::vector<std::string>{"http://v.example.cn/a.mp4"});
+    EXPECT_TRUE(launcher->opened.empty());
+    player->ended();
+    EXPECT_EQ(launcher->opened, std::vector<std::string>{"http://example.cn/after"});
+
+    home.env().preferences().set("settings.network", "0");
+    for (const char* url : {"http://client[innetchk]", "http://client[media:http://v.example.cn/b.mp4]"}) {
+        ui->answer("确定");
+        run(url);
+        EXPECT_EQ(ui->lastAlert()->title, "温馨提示");
+        EXPECT_EQ(ui->lastAlert()->message, "网络错误，请检查您的网络设置！");
+        EXPECT_EQ(launcher->opened.back(), "prefs:root=General&path=Network");
+    }
+    EXPECT_EQ(player->played.size(), 1u);
 }

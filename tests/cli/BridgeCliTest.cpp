@@ -73,3 +73,23 @@ TEST_F(BridgeCli, OutsideUrlsReachTheOpenerAsOneArgumentWithoutAShell) {
     EXPECT_EQ(readFile(dir / "args"), url + "\n");
     EXPECT_FALSE(fs::exists(marker));
 }
+
+TEST_F(BridgeCli, OpenPrintsKindPageSummaryAndHistoryRow) {
+    auto r = runCli(args({"--json", "open", "http://www.example.com/x", "--from-scan"}), "", kNoDesktop);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto out = nlohmann::json::parse(r.out);
+    EXPECT_EQ(out["kind"], "http");
+    const std::string root = "file://" + (dir / "Documents" / "wap" / "wap_res").string() + "/";
+    EXPECT_EQ(out["page"].get<std::string>().rfind(root, 0), 0u) << out["page"];
+    EXPECT_EQ(out["historyId"], 1);
+
+    // Reopened (not from a scan): no history row.
+    r = runCli(args({"--json", "open", "http://www.example.com/x"}), "", kNoDesktop);
+    EXPECT_EQ(nlohmann::json::parse(r.out)["historyId"], 0);
+}
+
+TEST_F(BridgeCli, CommandsOnAResultPageReportSummaryChanges) {
+    auto r = runCli(args({"bridge", "--on", "10086", "http://client[update:10086=ten]"}), "", kNoDesktop);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "summary ten\n");
+}
