@@ -300,3 +300,21 @@ TEST_F(HandlersTest, NetworkCheckAndMedia) {
     }
     EXPECT_EQ(player->played.size(), 1u);
 }
+
+TEST_F(HandlersTest, SameKeyTwiceInOneUrlConfirmsTheSecondCommandTwice) {
+    // The answers come after both commands were given to the one "tel" handler.
+    struct LateUi : FakeUi {
+        std::vector<std::function<void(int)>> pending;
+        void alert(const std::string&, const std::string&, const std::optional<std::string>&,
+                   const std::vector<std::string>&, std::function<void(int)> done) override {
+            pending.push_back(done);
+        }
+    };
+    auto late = std::make_shared<LateUi>();
+    home.env().setUi(late);
+    run("http://client[tel:111][tel:222]");
+    ASSERT_EQ(late->pending.size(), 2u);
+    for (auto& answer : late->pending)
+        answer(1);
+    EXPECT_EQ(launcher->opened, (std::vector<std::string>{"tel:222", "tel:222"}));
+}
