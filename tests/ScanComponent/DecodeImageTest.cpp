@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "ScanComponent/DecodeImage.h"
 #include "ScanComponent/CodeFixtures.h"
 #include "support/TestHome.h"
@@ -79,9 +80,11 @@ TEST_F(HomeTest, DecodeInTheBackgroundTellsTheDelegateOnTheLoop) {
     home.env().pool().waitIdle();
     EXPECT_TRUE(listener->heard.empty());
     home.env().loop().runUntilIdle();
+    // The two decodes run on different pool threads and may finish in either order.
     ASSERT_EQ(listener->heard.size(), 2u);
-    EXPECT_EQ(listener->heard[0], "qrcode:async");
-    EXPECT_EQ(listener->heard[1], "error");
+    std::sort(listener->heard.begin(), listener->heard.end());
+    EXPECT_EQ(listener->heard[0], "error");
+    EXPECT_EQ(listener->heard[1], "qrcode:async");
 }
 
 } // namespace

@@ -1,0 +1,60 @@
+#include "support/RunCli.h"
+#include "support/TestHome.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using namespace morvane::test;
+
+TEST(ScanInputCli, TypedNumbersAreCheckedThenRecordedAsBarcodes) {
+    auto dir = makeTempDir();
+    struct Case {
+        std::string digits;
+        int exit;
+        std::string message;
+    } cases[] = {
+        {"1234567", 1, "条码的长度不能小于8位"},
+        {"   ", 1, "手动输码不能为空"},
+        {"123456789012345678", 1, "too long"},
+        {"6901234567892", 0, ""},
+    };
+    for (const auto& c : cases) {
+        auto r = runCli({"--home", dir.string(), "--json", "input", c.digits});
+        EXPECT_EQ(r.exitCode, c.exit) << c.digits << r.err;
+        if (c.exit) {
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+            continue;
+        }
+        auto out = nlohmann::json::parse(r.out);
+        EXPECT_EQ(out["codeType"], "onedcode");
+        EXPECT_GT(out["historyId"].get<int64_t>(), 0);
+    }
+    auto history = runCli({"--home", dir.string(), "--json", "history", "list"});
+    EXPECT_EQ(history.exitCode, 0) << history.err;
+    EXPECT_NE(history.out.find("6901234567892"), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ScanInputCli, ScanDecodesRecordsAndReportsFilesWithoutCodes) {
+    auto dir = makeTempDir();
+    const auto png = dir / "code.png";
+    auto made = runProgram("/usr/bin/qrencode", {"-o", png.string(), "-s", "6", "http://www.example.com/a"});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const auto junk = dir / "junk.png";
+    std::ofstream(junk) << "not a picture";
+
+    auto r = runCli({"--home", dir.string(), "--json", "scan", png.string(), junk.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    auto out = nlohmann::json::parse(r.out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0]["text"], "http://www.example.com/a");
+    EXPECT_EQ(out[0]["codeType"], "qrcode");
+    EXPECT_GT(out[0]["historyId"].get<int64_t>(), 0);
+    EXPECT_TRUE(out[1].contains("error"));
+
+    auto none = runCli({"--home", dir.string(), "scan", junk.string()});
+    EXPECT_EQ(none.exitCode, 1);
+    std::filesystem::remove_all(dir);
+}
