@@ -1,8 +1,15 @@
 #include "CliContext.h"
 
 #include "platform/Environment.h"
+#include "scanresult/RuleLists.h"
+#include "store/Database.h"
+#include "update/ResourceCache.h"
+#include "update/ResourceCopy.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <unistd.h>
 
 namespace morvane::cli {
 
@@ -22,11 +29,61 @@ Registrar::Registrar(int order, CommandSetup setup) { commands().emplace_back(or
 void CliContext::openEnvironment() {
     if (Environment::hasCurrent())
         return;
+    // Fault injection for tests: the process stops after this many database writes, as if
+    // it had been killed there.
+    if (const char* after = std::getenv("MORVANEQR_WRITE_FAULT_AFTER"); after && *after)
+        Database::setWriteFaultAfter(std::atoi(after));
     Paths paths = Paths::resolve(home.empty() ? std::nullopt : std::optional<std::string>(home));
     Environment::install(std::make_unique<Environment>(paths, std::make_shared<SteadyClock>()));
 }
 
-void CliContext::enterClient() { openEnvironment(); }
+namespace {
+// Shows the install progress as the client's loading bar does: "已加载N%", hidden at 100%.
+class InstallProgress : public ResourceCopyDelegate {
+public:
+    explicit InstallProgress(bool show) : show_(show) {}
+    void changeProgress(double ratio) override {
+        const int percent = int(ratio * 100);
+        if (!show_ || percent == last_)
+            return;
+        last_ = percent;
+        if (percent >= 100)
+            std::printf("\r\033[K");
+        else
+            std::printf("\r已加载%d%%", percent);
+        std::fflush(stdout);
+    }
+    void resourceCopyFinish() override {
+        finished = true;
+        changeProgress(1.0);
+    }
+    bool finished = false;
+
+private:
+    bool show_;
+    int last_ = -1;
+};
+} // namespace
+
+bool CliContext::runInstall() {
+    openEnvironment();
+    InstallProgress progress(!json && ::isatty(STDOUT_FILENO));
+    auto job = ResourceCopy::install(&progress);
+    env().loop().runUntil([&] { return progress.finished; }, 600000);
+    return progress.finished;
+}
+
+void CliContext::enterClient() {
+    openEnvironment();
+    if (entered)
+        return;
+    entered = true;
+    if (ResourceCache::isInstallNeeded() && !runInstall()) {
+        fail("the first-run install did not finish");
+        return;
+    }
+    RuleLists::shared().reload();
+}
 
 void CliContext::printJson(const nlohmann::json& value) const {
     std::cout << value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";

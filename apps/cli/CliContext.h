@@ -22,6 +22,10 @@ struct CliContext {
     // The launch decision every command that reads rules, pages or messages needs:
     // opens the environment and brings the client to its entered state.
     void enterClient();
+    // The first-run install with its progress bar ("已加载N%", on a terminal only);
+    // false when it did not finish.
+    bool runInstall();
+    bool entered = false;
 
     // Prints a JSON value (one document) to standard output.
     void printJson(const nlohmann::json& value) const;

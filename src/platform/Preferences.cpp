@@ -87,6 +87,15 @@ void Preferences::set(const std::string& key, nlohmann::json value) {
     synchronize();
 }
 
+void Preferences::setMany(const nlohmann::json& values) {
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [key, value] : values.items())
+            values_[key] = value;
+    }
+    synchronize();
+}
+
 void Preferences::remove(const std::string& key) {
     {
         std::lock_guard lock(mutex_);

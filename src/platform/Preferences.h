@@ -23,6 +23,9 @@ public:
     bool getBool(const std::string& key, bool fallback = false) const;
 
     void set(const std::string& key, nlohmann::json value);
+    // Sets every member of `values` and writes the store once, so a process that ends
+    // part-way never leaves some of the keys changed and others not.
+    void setMany(const nlohmann::json& values);
     void remove(const std::string& key);
     // Writes the store to its file; false when the write failed.
     bool synchronize();

@@ -1,0 +1,39 @@
+#include "CliContext.h"
+
+#include "platform/Environment.h"
+#include "scanresult/RuleLists.h"
+#include "store/DB.h"
+#include "update/BaseSrcManager.h"
+#include "update/ResourceCache.h"
+
+namespace morvane::cli {
+
+static Registrar install(60, [](CLI::App& app, CliContext& ctx) {
+    auto* cmd = app.add_subcommand("install", "Run the first-run install again: rules, pages and messages from the package");
+    cmd->callback([&ctx] {
+        ctx.openEnvironment();
+        ctx.entered = true;
+        if (!ctx.runInstall()) {
+            ctx.fail("the install did not finish");
+            return;
+        }
+        RuleLists::shared().reload();
+        const size_t qr = RuleLists::shared().QrCode_Array()->size();
+        const size_t oned = RuleLists::shared().OneDCode_Array()->size();
+        const size_t files = BaseSrcManager::findAll("").size();
+        const std::string folder = ResourceCache::wap("").string();
+        if (ctx.json) {
+            ctx.printJson({{"mainext", ""},
+                           {"qrcodeRules", qr},
+                           {"onedcodeRules", oned},
+                           {"resources", files},
+                           {"folder", folder},
+                           {"ruleSetVersion", ResourceCache::localVersion()}});
+        } else {
+            ctx.out("installed: " + std::to_string(qr) + " qrcode rules, " + std::to_string(oned) +
+                    " onedcode rules, " + std::to_string(files) + " resources in " + folder);
+        }
+    });
+});
+
+} // namespace morvane::cli

@@ -1,0 +1,140 @@
+#include "ReferenceService.h"
+
+#include "RuleSet.h"
+#include "platform/FileUtil.h"
+
+#include <httplib.h>
+#include <iostream>
+
+namespace morvane::service {
+
+namespace {
+constexpr const char* kCheckPath = "/loganal/statistic/need-update209.action";
+constexpr const char* kChangesPath = "/loganal/statistic/doings/start-up-iphone209.action";
+constexpr const char* kVersionPath = "/loganal/more/version/getUpdateInfo.action";
+constexpr const char* kResourcePrefix = "/loganal/resource/";
+// The statistics reports: stored and answered with {"result": true}.
+constexpr const char* kReportPaths[] = {"/loganal/statistic/doings/save.action",
+                                        "/loganal/statistic/doings/act-iphone.action",
+                                        "/loganal/base/favorite/save.action", "/loganal/useStat-test.action",
+                                        "/loganal/messagepush/iphone/save.action"};
+
+std::string queryOf(const httplib::Request& req) {
+    const auto q = req.target.find('?');
+    return q == std::string::npos ? "" : req.target.substr(q + 1);
+}
+
+void json(httplib::Response& res, const nlohmann::json& value) {
+    res.set_content(value.dump(), "application/json; charset=utf-8");
+}
+
+std::string contentType(const std::filesystem::path& file) {
+    const std::string ext = file.extension().string();
+    if (ext == ".html" || ext == ".htm")
+        return "text/html; charset=utf-8";
+    if (ext == ".css")
+        return "text/css";
+    if (ext == ".js")
+        return "application/javascript";
+    if (ext == ".png")
+        return "image/png";
+    if (ext == ".jpg" || ext == ".jpeg")
+        return "image/jpeg";
+    if (ext == ".zip")
+        return "application/zip";
+    return "application/octet-stream";
+}
+} // namespace
+
+ReferenceService::ReferenceService(std::filesystem::path ruleset, std::unique_ptr<ReportStore> store)
+    : ruleset_(std::move(ruleset)), store_(std::move(store)), server_(std::make_unique<httplib::Server>()) {
+    server_->set_payload_max_length(kMaxBody);
+    server_->set_read_timeout(15, 0);
+    server_->set_write_timeout(15, 0);
+    routes();
+}
+
+ReferenceService::~ReferenceService() = default;
+
+int ReferenceService::bind(const std::string& host, int port) {
+    host_ = host;
+    port_ = port == 0 ? server_->bind_to_any_port(host) : (server_->bind_to_port(host, port) ? port : -1);
+    return port_;
+}
+
+bool ReferenceService::listen() { return server_->listen_after_bind(); }
+
+std::string ReferenceService::resBaseUrl() const {
+    const bool v6 = host_.find(':') != std::string::npos;
+    return "http://" + (v6 ? "[" + host_ + "]" : host_) + ":" + std::to_string(port_) + kResourcePrefix;
+}
+
+void ReferenceService::routes() {
+    auto& svr = *server_;
+    auto record = [this](const httplib::Request& req) { store_->record(req.path, req.method, queryOf(req), req.body); };
+
+    svr.Post(kCheckPath, [this, record](const httplib::Request& req, httplib::Response& res) {
+        record(req);
+        std::string why;
+        auto set = RuleSet::load(ruleset_, &why);
+        if (!set) {
+            res.status = 500;
+            res.set_content(why, "text/plain; charset=utf-8");
+            return;
+        }
+        res.set_content(std::to_string(set->version()), "text/plain; charset=utf-8");
+    });
+
+    svr.Post(kChangesPath, [this, record](const httplib::Request& req, httplib::Response& res) {
+        record(req);
+        auto request = nlohmann::json::parse(req.body, nullptr, false);
+        if (request.is_discarded() || !request.is_object()) {
+            res.status = 400;
+            res.set_content("the request is not a JSON object", "text/plain; charset=utf-8");
+            return;
+        }
+        std::string why;
+        auto set = RuleSet::load(ruleset_, &why);
+        if (!set) {
+            res.status = 500;
+            res.set_content(why, "text/plain; charset=utf-8");
+            return;
+        }
+        json(res, set->changeSetFor(request, resBaseUrl()));
+    });
+
+    auto version = [this, record](const httplib::Request& req, httplib::Response& res) {
+        record(req);
+        auto set = RuleSet::load(ruleset_);
+        json(res, set ? set->updateInfo() : nlohmann::json{{"result", false}});
+    };
+    svr.Post(kVersionPath, version);
+    svr.Get(kVersionPath, version);
+
+    // Resource files below the rule-set folder; nothing outside it is served.
+    svr.Get(std::string(kResourcePrefix) + "(.+)", [this](const httplib::Request& req, httplib::Response& res) {
+        auto file = confinedPath(ruleset_, req.matches[1].str());
+        std::error_code ec;
+        if (!file || !std::filesystem::is_regular_file(*file, ec)) {
+            res.status = 404;
+            return;
+        }
+        auto bytes = readFile(*file);
+        if (!bytes) {
+            res.status = 500;
+            return;
+        }
+        res.set_content(*bytes, contentType(*file).c_str());
+    });
+
+    for (const char* path : kReportPaths) {
+        auto handler = [record](const httplib::Request& req, httplib::Response& res) {
+            record(req);
+            json(res, {{"result", true}});
+        };
+        svr.Post(path, handler);
+        svr.Get(path, handler);
+    }
+}
+
+} // namespace morvane::service

@@ -1,0 +1,40 @@
+#pragma once
+#include "ReportStore.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace httplib {
+class Server;
+}
+
+namespace morvane::service {
+
+// The reference HTTP service: the update check, the change set and the resource files
+// from a rule-set folder, the client version check from the rule set's "updateInfo",
+// and the statistics reports, recorded in the service's SQLite file.
+class ReferenceService {
+public:
+    static constexpr size_t kMaxBody = 10 * 1024 * 1024;
+
+    ReferenceService(std::filesystem::path ruleset, std::unique_ptr<ReportStore> store);
+    ~ReferenceService();
+
+    // Binds host:port (port 0: any free port); the bound port, or -1.
+    int bind(const std::string& host, int port);
+    // Serves until the process ends.
+    bool listen();
+
+private:
+    void routes();
+    std::string resBaseUrl() const;
+
+    std::filesystem::path ruleset_;
+    std::unique_ptr<ReportStore> store_;
+    std::unique_ptr<httplib::Server> server_;
+    std::string host_;
+    int port_ = 0;
+};
+
+} // namespace morvane::service

@@ -1,0 +1,43 @@
+// morvaneqr-service: the reference HTTP service for the client, on loopback by default.
+#include "ReferenceService.h"
+#include "RuleSet.h"
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+using namespace morvane::service;
+
+int main(int argc, char** argv) {
+    CLI::App app{"MorvaneQR reference service: rule updates, resources, version check and statistics"};
+    app.name("morvaneqr-service");
+    int port = 8418;
+    std::string host = "127.0.0.1";
+    std::string ruleset;
+    std::string dbFile = "morvaneqr-service.sqlite";
+    app.add_option("--port", port, "Port to listen on (0: any free port)")->check(CLI::Range(0, 65535));
+    app.add_option("--host", host, "Address to listen on (default 127.0.0.1, loopback only)");
+    app.add_option("--ruleset", ruleset, "Rule-set folder holding ruleset.json and the resource files")
+        ->required()
+        ->check(CLI::ExistingDirectory);
+    app.add_option("--db", dbFile, "SQLite file that records what clients reported");
+    CLI11_PARSE(app, argc, argv);
+
+    std::string why;
+    if (!RuleSet::load(ruleset, &why)) {
+        std::cerr << "morvaneqr-service: " << why << "\n";
+        return 1;
+    }
+    auto store = ReportStore::open(dbFile);
+    if (!store) {
+        std::cerr << "morvaneqr-service: cannot open " << dbFile << "\n";
+        return 1;
+    }
+    ReferenceService service(ruleset, std::move(store));
+    const int bound = service.bind(host, port);
+    if (bound <= 0) {
+        std::cerr << "morvaneqr-service: cannot listen on " << host << ":" << port << "\n";
+        return 1;
+    }
+    std::cout << "morvaneqr-service listening on http://" << host << ":" << bound << std::endl;
+    return service.listen() ? 0 : 1;
+}
