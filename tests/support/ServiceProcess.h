@@ -1,0 +1,30 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <sys/types.h>
+
+namespace morvane::test {
+
+// The reference service started for one test: morvaneqr-service on 127.0.0.1 and a free
+// port, serving `ruleset` and recording reports in `db`. Stopped when destroyed.
+class ServiceProcess {
+public:
+    ServiceProcess(const std::filesystem::path& ruleset, const std::filesystem::path& db);
+    ~ServiceProcess();
+    ServiceProcess(const ServiceProcess&) = delete;
+    ServiceProcess& operator=(const ServiceProcess&) = delete;
+
+    bool running() const { return port_ > 0; }
+    int port() const { return port_; }
+    // "http://127.0.0.1:PORT"
+    std::string base() const;
+    // The first line the service printed (its listening address), or why it did not start.
+    const std::string& banner() const { return banner_; }
+
+private:
+    pid_t pid_ = -1;
+    int port_ = -1;
+    std::string banner_;
+};
+
+} // namespace morvane::test
