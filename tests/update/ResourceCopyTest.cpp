@@ -94,8 +94,12 @@ TEST_F(UpdateTest, InstallFillsTheMainCacheFromThePackage) {
     EXPECT_EQ(reps.back().text("_idStr"), "f2cc04c7-b2d5-4552-b39e-92e5f4f58c4c");
 
     // The shop files are indexed with no download base and copied into the page root.
-    auto shop = db->query("select * from baseSrc where _baseurl is null");
-    EXPECT_EQ(shop.size(), ShopResources::entries(ShopResources::loadResPlist()).size());
+    auto entries = ShopResources::entries(ShopResources::loadResPlist());
+    ASSERT_FALSE(entries.empty());
+    for (const auto& e : entries)
+        EXPECT_TRUE(db->queryOne("select 1 from baseSrc where _id = ? and _baseurl is null",
+                                 {e["_id"].get<std::string>()}))
+            << e.dump();
     EXPECT_TRUE(fs::is_regular_file(ResourceCache::resourceRoot("") / "pm.html"));
     EXPECT_TRUE(fs::is_directory(ResourceCache::resourceRoot("") / "images"));
 }
