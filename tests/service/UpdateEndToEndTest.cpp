@@ -13,15 +13,16 @@ using namespace morvane;
 using namespace morvane::test;
 
 namespace {
-// A rule set with one new rule on top and one page for it.
+// A rule set with one new rule on top and one page for it. The seed rules take its texts
+// ("E2E-42") for plain text; the new rule makes them tickets with their own page.
 struct NewRuleSet {
     fs::path dir = makeTempDir("morvane-ruleset");
     fs::path db = dir / "service.sqlite";
     NewRuleSet() {
         json rules = json::array();
         rules.push_back({{"idStr", "e2e-rule"}, {"regex", "^E2E-(\\d+)$"}, {"ifHasChildRegex", 0},
-                         {"htmlContent", "$wap$/e2e.html?n=$n$"}, {"ifHasChildHtml", 0}, {"type_en", "text"},
-                         {"type_ch", "文本"}, {"version", 1}, {"summary", "$n$"}, {"order", 9999},
+                         {"htmlContent", "$wap$/e2e.html?n=$n$"}, {"ifHasChildHtml", 0}, {"type_en", "ticket"},
+                         {"type_ch", "凭证"}, {"version", 1}, {"summary", "$n$"}, {"order", 9999},
                          {"codetype", "qrcode"}, {"htmlURL", ""}, {"sortNumber", "1"}, {"shareText", ""}});
         json ruleset = {{"version", 1000},
                         {"regularContentList", rules},
@@ -46,6 +47,12 @@ bool hasRule(const std::string& home, const std::string& id) {
             return true;
     return false;
 }
+
+json interpret(const std::string& home, const std::string& text) {
+    auto r = runCli({"--home", home, "--json", "interpret", text});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return r.exitCode == 0 ? json::parse(r.out) : json::object();
+}
 } // namespace
 
 TEST(UpdateEndToEnd, TheServiceSwitchesANewClientToItsRuleSet) {
@@ -53,6 +60,9 @@ TEST(UpdateEndToEnd, TheServiceSwitchesANewClientToItsRuleSet) {
     ServiceProcess service(rs.dir, rs.db);
     ASSERT_TRUE(service.running()) << service.banner();
     fs::path home = makeTempDir();
+    auto before = interpret(home.string(), "E2E-42");
+    EXPECT_EQ(before["type_en"], "text");
+    EXPECT_NE(before["regexTypeId"], "e2e-rule");
 
     auto first = runCli({"--home", home.string(), "update", "--service", service.base()});
     ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
@@ -60,6 +70,16 @@ TEST(UpdateEndToEnd, TheServiceSwitchesANewClientToItsRuleSet) {
         << first.out;
     EXPECT_NE(first.out.find("update: switched"), std::string::npos) << first.out;
     EXPECT_TRUE(hasRule(home.string(), "e2e-rule"));
+
+    // A new process recognises the text by the new rule and fills its page from the group.
+    auto after = interpret(home.string(), "E2E-42");
+    EXPECT_EQ(after["type_en"], "ticket");
+    EXPECT_EQ(after["regexTypeId"], "e2e-rule");
+    EXPECT_EQ(after["htmlContent"], "$wap$/e2e.html?n=42");
+    auto page = runCli({"--home", home.string(), "--json", "open", "E2E-42"});
+    ASSERT_EQ(page.exitCode, 0) << page.err;
+    EXPECT_EQ(json::parse(page.out)["page"], "file://" + (home / "Documents/waptmp/wap_res/e2e.html").string() + "?n=42");
+    EXPECT_EQ(interpret(home.string(), "tel:10086")["type_en"], "tel") << "the seed rules still serve the rest";
 
     auto status = runCli({"--home", home.string(), "--json", "status"});
     ASSERT_EQ(status.exitCode, 0) << status.err;
