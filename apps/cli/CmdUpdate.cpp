@@ -13,18 +13,6 @@ struct UpdateOptions {
     int timeout = 300;
 };
 
-const char* outcomeName(UpdateThreads::Outcome o) {
-    switch (o) {
-    case UpdateThreads::Outcome::UpToDate: return "up-to-date";
-    case UpdateThreads::Outcome::NoUpdateData: return "no-update-data";
-    case UpdateThreads::Outcome::BadData: return "bad-data";
-    case UpdateThreads::Outcome::RequestFailed: return "request-failed";
-    case UpdateThreads::Outcome::ImportFailed: return "import-failed";
-    case UpdateThreads::Outcome::Switched: return "switched";
-    case UpdateThreads::Outcome::None: break;
-    }
-    return "unfinished";
-}
 } // namespace
 
 static Registrar update(61, [](CLI::App& app, CliContext& ctx) {
@@ -57,14 +45,13 @@ static Registrar update(61, [](CLI::App& app, CliContext& ctx) {
                         (ok ? "stored  " : "FAILED  ") + address);
             });
         worker.run();
-        const bool ended =
-            env().loop().runUntil([&] { return !worker.busy(); }, int64_t(opts->timeout) * 1000);
+        const bool ended = env().loop().runUntil([&] { return !worker.busy(); }, int64_t(opts->timeout) * 1000);
         worker.setDownloadObserver(nullptr);
 
         const auto outcome = worker.lastOutcome();
         const auto& changes = worker.lastChanges();
         const std::string mainNow = env().preferences().getString(ResourceCache::kMainExt);
-        nlohmann::json summary = {{"outcome", ended ? outcomeName(outcome) : "timed-out"},
+        nlohmann::json summary = {{"outcome", ended ? UpdateThreads::outcomeName(outcome) : "timed-out"},
                                   {"service", env().settings().serviceBase()},
                                   {"versionBefore", versionBefore},
                                   {"versionAfter", ResourceCache::localVersion()},
@@ -89,16 +76,16 @@ static Registrar update(61, [](CLI::App& app, CliContext& ctx) {
             if (outcome == UpdateThreads::Outcome::Switched || outcome == UpdateThreads::Outcome::ImportFailed)
                 ctx.out("  rules " + std::to_string(changes.rules) + ", child patterns " +
                         std::to_string(changes.childPatterns) + ", replacements " +
-                        std::to_string(changes.replacements) + "; resources stored " +
-                        std::to_string(changes.stored) + ", failed " + std::to_string(changes.failed) +
-                        ", already current " + std::to_string(changes.skipped));
+                        std::to_string(changes.replacements) + "; resources stored " + std::to_string(changes.stored) +
+                        ", failed " + std::to_string(changes.failed) + ", already current " +
+                        std::to_string(changes.skipped));
             ctx.out("  mainext now \"" + mainNow + "\" (" + ResourceCache::wap(mainNow).string() + ")" +
                     (summary["spareLevel"].get<bool>() ? "" : "; the spare cache is copied at the next run"));
             if (!worker.lastError().empty())
                 ctx.out("  error: " + worker.lastError());
         }
-        if (!ended || outcome == UpdateThreads::Outcome::RequestFailed ||
-            outcome == UpdateThreads::Outcome::BadData || outcome == UpdateThreads::Outcome::ImportFailed)
+        if (!ended || outcome == UpdateThreads::Outcome::RequestFailed || outcome == UpdateThreads::Outcome::BadData ||
+            outcome == UpdateThreads::Outcome::ImportFailed)
             ctx.exitCode = kFailed;
     });
 });

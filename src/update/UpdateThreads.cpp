@@ -29,9 +29,33 @@ std::string failureText(const HttpResponse& r) {
 }
 } // namespace
 
-UpdateThreads& UpdateThreads::shared() { return env().service<UpdateThreads>(); }
+UpdateThreads& UpdateThreads::shared() {
+    return env().service<UpdateThreads>();
+}
 
-void UpdateThreads::printLog(const std::string& text) { Logger::log(text); }
+const char* UpdateThreads::outcomeName(Outcome outcome) {
+    switch (outcome) {
+    case Outcome::UpToDate:
+        return "up-to-date";
+    case Outcome::NoUpdateData:
+        return "no-update-data";
+    case Outcome::BadData:
+        return "bad-data";
+    case Outcome::RequestFailed:
+        return "request-failed";
+    case Outcome::ImportFailed:
+        return "import-failed";
+    case Outcome::Switched:
+        return "switched";
+    case Outcome::None:
+        break;
+    }
+    return "unfinished";
+}
+
+void UpdateThreads::printLog(const std::string& text) {
+    Logger::log(text);
+}
 
 void UpdateThreads::readExtensions() {
     auto& prefs = env().preferences();

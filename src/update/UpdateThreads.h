@@ -27,8 +27,12 @@ public:
 
     // How the last cycle ended.
     enum class Outcome { None, UpToDate, NoUpdateData, BadData, RequestFailed, ImportFailed, Switched };
+    // "up-to-date", "no-update-data", "bad-data", "request-failed", "import-failed",
+    // "switched", or "unfinished" for a cycle that has not ended.
+    static const char* outcomeName(Outcome outcome);
 
     void setDelegate(UpdateThreadsDelegate* delegate) { delegate_ = delegate; }
+    UpdateThreadsDelegate* delegate() const { return delegate_; }
     // Told of every finished download of an import (address, stored, finished, started).
     void setDownloadObserver(std::function<void(const std::string&, bool, int, int)> observer) {
         downloadObserver_ = std::move(observer);
