@@ -14,8 +14,8 @@
 
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <fstream>
 #include <csignal>
+#include <fstream>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <poll.h>
@@ -36,8 +36,8 @@ fs::path tempDir(const char* prefix) {
 }
 
 void openClient(const fs::path& home) {
-    Environment::install(std::make_unique<Environment>(Paths::at(home, MORVANE_TEST_RESOURCES),
-                                                       std::make_shared<SteadyClock>()));
+    Environment::install(
+        std::make_unique<Environment>(Paths::at(home, MORVANE_TEST_RESOURCES), std::make_shared<SteadyClock>()));
 }
 
 struct Quiet : ResourceCopyDelegate {
@@ -73,8 +73,7 @@ void BM_InstallPeer_FileCopy(benchmark::State& state) {
         auto start = std::chrono::steady_clock::now();
         fs::create_directories(home / "Documents/wap/wap_res/images");
         fs::copy_file(resources / "MorvaneQr.sqlite", home / "Documents/MorvaneQr.sqlite");
-        fs::copy(resources / "MorvaneShop.bundle/wap_res", home / "Documents/wap/wap_res",
-                 fs::copy_options::recursive);
+        fs::copy(resources / "MorvaneShop.bundle/wap_res", home / "Documents/wap/wap_res", fs::copy_options::recursive);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         fs::remove_all(home);
     }
@@ -87,24 +86,35 @@ fs::path makeRuleSet() {
     json rules = json::array(), reps = json::array(), res = json::array();
     for (int i = 0; i < 1000; ++i) {
         const std::string id = "bench-rule-" + std::to_string(i);
-        rules.push_back({{"idStr", id}, {"regex", "^B" + std::to_string(i) + "-(\\d+)$"}, {"ifHasChildRegex", 0},
-                         {"htmlContent", "$wap$/p.html?v=$v$"}, {"ifHasChildHtml", 0}, {"type_en", "text"},
-                         {"type_ch", "文本"}, {"version", 1}, {"summary", "$v$"}, {"order", i},
-                         {"codetype", "qrcode"}, {"htmlURL", ""}, {"sortNumber", "1"}, {"shareText", ""}});
+        rules.push_back({{"idStr", id},
+                         {"regex", "^B" + std::to_string(i) + "-(\\d+)$"},
+                         {"ifHasChildRegex", 0},
+                         {"htmlContent", "$wap$/p.html?v=$v$"},
+                         {"ifHasChildHtml", 0},
+                         {"type_en", "text"},
+                         {"type_ch", "文本"},
+                         {"version", 1},
+                         {"summary", "$v$"},
+                         {"order", i},
+                         {"codetype", "qrcode"},
+                         {"htmlURL", ""},
+                         {"sortNumber", "1"},
+                         {"shareText", ""}});
         reps.push_back({{"idStr", id + "-r"}, {"regexGroupID", 1}, {"regexPid", id}, {"regexReplaceName", "$v$"}});
     }
     const std::string page(10 * 1024, 'p');
     for (int i = 0; i < 200; ++i) {
         const std::string name = "page" + std::to_string(i) + ".html";
-        res.push_back({{"id", "bench-res-" + std::to_string(i)}, {"pid", "0"}, {"type", "wap_res/bench"},
-                       {"filename", name}, {"version", 1}});
+        res.push_back({{"id", "bench-res-" + std::to_string(i)},
+                       {"pid", "0"},
+                       {"type", "wap_res/bench"},
+                       {"filename", name},
+                       {"version", 1}});
         writeFileAtomic(dir / "wap_res/bench" / name, page);
     }
-    writeFileAtomic(dir / "ruleset.json", json{{"version", 2},
-                                               {"regularContentList", rules},
-                                               {"insteadRegularList", reps},
-                                               {"baseResList", res}}
-                                              .dump());
+    writeFileAtomic(
+        dir / "ruleset.json",
+        json{{"version", 2}, {"regularContentList", rules}, {"insteadRegularList", reps}, {"baseResList", res}}.dump());
     return dir;
 }
 
@@ -121,8 +131,8 @@ struct Service {
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, out[0]);
         posix_spawn_file_actions_addclose(&actions, out[1]);
-        std::vector<std::string> args = {exe, "--port", "0", "--ruleset", ruleset.string(), "--db",
-                                         (ruleset / "service.sqlite").string()};
+        std::vector<std::string> args = {
+            exe, "--port", "0", "--ruleset", ruleset.string(), "--db", (ruleset / "service.sqlite").string()};
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());
@@ -155,6 +165,7 @@ void BM_UpdateCycle(benchmark::State& state) {
         state.SkipWithError("the reference service did not start");
         return;
     }
+    double levelMs = 0;
     for (auto _ : state) {
         fs::path home = tempDir("bench-update");
         openClient(home);
@@ -179,13 +190,17 @@ void BM_UpdateCycle(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (worker.lastOutcome() != UpdateThreads::Outcome::Switched)
             state.SkipWithError("the update did not switch");
+        // The follow-up copy that brings the new spare cache level runs in the background;
+        // its end is reported as a counter (time from the start of the cycle).
         env().loop().runUntil([&] { return !worker.busy(); }, 120000);
+        levelMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         Environment::uninstall();
         fs::remove_all(home);
     }
+    state.counters["spare_level_ms"] = levelMs / double(state.iterations());
     fs::remove_all(ruleset);
 }
-BENCHMARK(BM_UpdateCycle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_UpdateCycle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Peer: the same volume through the bare libraries: 200 GETs, 2,000 rows in one transaction.
 void BM_UpdatePeer_BareLibraries(benchmark::State& state) {
@@ -216,7 +231,7 @@ void BM_UpdatePeer_BareLibraries(benchmark::State& state) {
     }
     fs::remove_all(ruleset);
 }
-BENCHMARK(BM_UpdatePeer_BareLibraries)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_UpdatePeer_BareLibraries)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -25,8 +25,8 @@ bool copyTree(const fs::path& from, const fs::path& to) {
     if (!fs::is_directory(from, ec))
         return true; // nothing there yet
     fs::create_directories(to, ec);
-    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing | fs::copy_options::skip_symlinks,
-             ec);
+    fs::copy(from, to,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing | fs::copy_options::skip_symlinks, ec);
     return !ec;
 }
 
@@ -182,6 +182,7 @@ void CopyFileTool::reapply(const std::string& text) {
     if (!set->hasRes)
         return;
     auto known = BaseSrcManager::findAll(secExt_);
+    std::vector<const BaseSrcManager*> copiedRows;
     for (const auto& item : set->baseResList) {
         const BaseSrcManager& r = item.record;
         bool copied;
@@ -193,16 +194,32 @@ void CopyFileTool::reapply(const std::string& text) {
         } else {
             copied = copyResource(wap_, wapSec_, r);
         }
-        bool written = false;
-        if (copied) {
-            int at = r.indexAtArray(known);
-            written = at < 0 ? BaseSrcManager::insertWithBaseSrc(r, secExt_) : BaseSrcManager::updataBaseSrc(r, secExt_);
-            if (written && at < 0)
-                known.push_back(r);
-        }
-        if (!copied || !written)
+        if (copied)
+            copiedRows.push_back(&r);
+        else
             copySuccess_ = false;
     }
+    if (copiedRows.empty())
+        return;
+    // The index rows of the copied files in one transaction: a change set of a few hundred
+    // files costs one commit instead of one each.
+    auto db = DB::open();
+    if (auto create = BaseSrcManager::createTableSql(secExt_); db && create)
+        db->exec(*create);
+    const bool committed = db && db->transaction([&] {
+        for (const BaseSrcManager* r : copiedRows) {
+            const int at = r->indexAtArray(known);
+            const bool written = at < 0 ? BaseSrcManager::insertWithBaseSrc(*r, secExt_, db.get())
+                                        : BaseSrcManager::updataBaseSrc(*r, secExt_, db.get());
+            if (!written)
+                copySuccess_ = false;
+            else if (at < 0)
+                known.push_back(*r);
+        }
+        return true;
+    });
+    if (!committed)
+        copySuccess_ = false;
 }
 
 } // namespace morvane
