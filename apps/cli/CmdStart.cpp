@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <deque>
+#include <iostream>
+#include <unistd.h>
 
 namespace morvane::cli {
 
@@ -20,9 +22,17 @@ struct StartOptions {
 };
 
 // What the launch shows: the tab it selects, the version dialog (answered from --answer,
-// otherwise closed without a choice) and the address it opens.
+// else asked at a terminal, otherwise closed without a choice) and the address it opens.
+std::string joined(const std::vector<std::string>& list) {
+    std::string out;
+    for (const auto& s : list)
+        out += (out.empty() ? "" : ", ") + s;
+    return out;
+}
+
 struct StartScreen : NullUi {
     std::deque<std::string> answers;
+    bool askAtTerminal = false;
     std::optional<int> tab;
     nlohmann::json dialog;
     std::optional<std::string> opened;
@@ -34,15 +44,23 @@ struct StartScreen : NullUi {
         if (cancel)
             buttons.push_back(*cancel);
         buttons.insert(buttons.end(), others.begin(), others.end());
+        std::optional<std::string> answer;
+        if (!answers.empty()) {
+            answer = answers.front();
+            answers.pop_front();
+        } else if (askAtTerminal) {
+            std::cout << title << ": " << message << "\n  choose [" << joined(buttons)
+                      << "] (empty closes): " << std::flush;
+            std::string line;
+            if (std::getline(std::cin, line) && !line.empty())
+                answer = line;
+        }
         int index = -1;
         std::string chosen;
-        if (!answers.empty()) {
-            auto it = std::find(buttons.begin(), buttons.end(), answers.front());
-            answers.pop_front();
-            if (it != buttons.end()) {
-                index = int(it - buttons.begin());
-                chosen = *it;
-            }
+        if (auto it = answer ? std::find(buttons.begin(), buttons.end(), *answer) : buttons.end();
+            it != buttons.end()) {
+            index = int(it - buttons.begin());
+            chosen = *it;
         }
         dialog = {{"title", title}, {"message", message}, {"buttons", buttons}, {"answer", chosen}};
         if (done)
@@ -98,6 +116,7 @@ static Registrar start(59, [](CLI::App& app, CliContext& ctx) {
         }
         auto screen = std::make_shared<StartScreen>();
         screen->answers.assign(opts->answers.begin(), opts->answers.end());
+        screen->askAtTerminal = !ctx.json && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
         env().setUi(screen);
         Launcher::setShared(std::make_shared<StartLauncher>(*screen));
 
@@ -133,9 +152,7 @@ static Registrar start(59, [](CLI::App& app, CliContext& ctx) {
                     (worker.lastError().empty() ? "" : " " + worker.lastError()));
             ctx.out(std::string("version check: ") + checkName(entry.versionCheck()));
             if (!screen->dialog.is_null()) {
-                std::string buttons;
-                for (const auto& b : screen->dialog["buttons"])
-                    buttons += (buttons.empty() ? "" : ", ") + b.get<std::string>();
+                const std::string buttons = joined(screen->dialog["buttons"].get<std::vector<std::string>>());
                 const std::string answer = screen->dialog["answer"];
                 ctx.out("dialog \"" + screen->dialog["title"].get<std::string>() + "\" \"" +
                         screen->dialog["message"].get<std::string>() + "\" [" + buttons + "] -> " +

@@ -1,6 +1,7 @@
 #include "update/UpdateFixture.h"
 
 #include "platform/Launcher.h"
+#include "scanresult/RegularContent.h"
 #include "scanresult/RuleLists.h"
 #include "support/FakeLauncher.h"
 #include "support/FakeUi.h"
@@ -47,9 +48,14 @@ protected:
 TEST_F(ClientEntryTest, EnteringLoadsTheRulesStartsTheWorkerAndAsksForANewClient) {
     home.env().preferences().set("settings.network", "2");
     http->route(kVersion, answer(200, R"({"result": false})"));
+    const size_t before = RuleLists::shared().QrCode_Array()->size();
+    RegularContent added;
+    added._idStr = "entry-rule";
+    added._regex = "^ENTRY$";
+    ASSERT_TRUE(RegularContent::insertWithRegularContent(added, ""));
     ClientEntry entry;
     entry.enter();
-    EXPECT_FALSE(RuleLists::shared().QrCode_Array()->empty());
+    EXPECT_EQ(RuleLists::shared().QrCode_Array()->size(), before + 1) << "the lists are read again on entry";
     settle();
 
     auto checks = http->requestsTo(kVersion);
