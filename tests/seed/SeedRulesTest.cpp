@@ -1,13 +1,15 @@
 // The seed rule set: it checks clean, the business-card child patterns give the fields
 // the name-card parser reads, and a table of scanned texts (hostile ones included) gets
-// the kind, page and history line each should.
+// the kind, page, history line and a clean page address from interpretation.
+#include "platform/Environment.h"
 #include "platform/Regex.h"
 #include "platform/Text.h"
 #include "scanresult/ChildRegex.h"
 #include "scanresult/InsteadRegular.h"
-#include "scanresult/KMSType.h"
 #include "scanresult/RegularContent.h"
 #include "scanresult/RuleCheck.h"
+#include "scanresult/RuleLists.h"
+#include "scanresult/ScanResult.h"
 #include "store/DB.h"
 #include "support/TestHome.h"
 
@@ -109,68 +111,24 @@ TEST_F(SeedRulesTest, BusinessCardPatternsFillTheCardFields) {
 }
 
 // ---------------------------------------------------------------------------------
-// Interpretation of sample texts with the seed rules, in the order interpretation
-// walks them: descending _order, first pattern that matches anywhere, captures fill the
-// replacements (spaces and leading ";" trimmed, "" and ":" skipped), "$result$" is the
-// text, unfilled replacement names are cleared.
+// Interpretation of sample texts with the seed rules.
 
 struct Interpreted {
     bool matched = false;
     std::string kind;
-    std::string page; // the page file, "secure:/path" for the secure page host, "" for none
+    std::string page; // the page file, or "secure:/path" for a page on the secure page host
     std::string summary;
+    std::string address; // the filled page address
 };
 
-std::string trimValue(std::string v) {
-    v = text::stripWithStartString(text::stripWithEndString(v, " "), " ");
-    return text::stripWithStartString(v, ";");
-}
-
 Interpreted interpret(const std::string& text, const std::string& codeType) {
-    Interpreted out;
-    const RegularContent* rule = nullptr;
-    auto rules = RegularContent::findRegularContentsWithCodeType(codeType, "");
-    for (const auto& r : rules)
-        if (Regex::search(r._regex, text)) {
-            rule = &r;
-            break;
-        }
-    if (!rule) {
-        out.summary = text;
-        return out;
-    }
-    out.matched = true;
-    out.kind = rule->_type_en;
-    if (codeType == "qrcode" && out.kind == "KMSType")
-        out.kind = KMSType(text).type_en.value_or("http");
-    std::string summary = rule->_summary;
-    bool hasChild = rule->_ifHasChildRegex == 1;
-    std::vector<std::pair<std::string, std::string>> owners; // pattern, owner id
-    if (hasChild)
-        for (const auto& c : ChildRegex::findChildRegexByPIDStr(rule->_idStr, ""))
-            owners.emplace_back(c._regexContent, c._idStr);
-    else
-        owners.emplace_back(rule->_regex, rule->_idStr);
-    for (const auto& [pattern, owner] : owners) {
-        auto reps = InsteadRegular::findRegexReplaceNameByPIDStr(owner, "");
-        for (const auto& m : Regex::allMatches(pattern, text))
-            for (const auto& r : reps) {
-                if (r._regexGroupID >= static_cast<int>(m.groups.size()))
-                    continue;
-                std::string v = trimValue(m.groups[r._regexGroupID]);
-                if (v.empty() || v == ":")
-                    continue;
-                summary = text::replaceAll(summary, r._regexReplaceName, v);
-            }
-    }
-    summary = text::replaceAll(summary, "$result$", text);
-    for (const auto& r : InsteadRegular::findInsteadsFrom("", rule->_idStr, hasChild))
-        summary = text::replaceAll(summary, r._regexReplaceName, "");
-    out.summary = summary;
-    if (auto m = Regex::firstMatch("^\\$wap\\$/([^?#]+)", rule->_htmlContent, false))
+    ScanResult r = ScanResult::interpret(text, codeType);
+    Interpreted out{!r.notFoundType, r.type_en.value_or(""), "", r.summary, r.htmlContent.value_or("")};
+    const std::string secure = env().settings().get("secureHost");
+    if (auto m = Regex::firstMatch("^\\$wap\\$/([^?#]+)", out.address, false))
         out.page = m->groups[1];
-    else if (auto s = Regex::firstMatch("^\\$zqsechost\\$(/[^?#]*)", rule->_htmlContent, false))
-        out.page = "secure:" + s->groups[1];
+    else if (out.address.rfind(secure + "/", 0) == 0)
+        out.page = "secure:" + out.address.substr(secure.size()).substr(0, out.address.find('?') - secure.size());
     return out;
 }
 
@@ -282,8 +240,8 @@ const std::vector<Sample>& samples() {
         {"onedcode", " 123 ", "product", "product.html", "123"},
         {"onedcode", "http://example.com", "product", "product.html", "http://example.com"},
         {"onedcode", "<b>1</b>", "product", "product.html", "<b>1</b>"},
-        // a code type no rule knows
-        {"other", "http://example.com", "", "", "http://example.com"},
+        // a code type no rule knows: the raw text on the text page
+        {"other", "http://example.com", "", "text.html", "http://example.com"},
     };
     return all;
 }
@@ -304,6 +262,7 @@ TEST_F(SeedRulesTest, SampleTextsGetTheirKindPageAndSummary) {
     ASSERT_TRUE(RegularContent::insertWithRegularContent(shop, ""));
     InsteadRegular goodid{"f2cc04c7-b2d5-4552-b39e-92e5f4f58c4c", 2, "$goodid$", shop._idStr};
     ASSERT_TRUE(InsteadRegular::insertWithInsteadRegular(goodid, ""));
+    RuleLists::shared().reload();
 
     ASSERT_GE(samples().size(), 60u);
     for (const auto& s : samples()) {
@@ -313,6 +272,10 @@ TEST_F(SeedRulesTest, SampleTextsGetTheirKindPageAndSummary) {
         EXPECT_EQ(got.kind, s.kind);
         EXPECT_EQ(got.page, s.page);
         EXPECT_EQ(got.summary, s.summary);
+        // Every placeholder but the result page's own is filled, and no value brings markup,
+        // quotes, spaces or line breaks into the address.
+        EXPECT_FALSE(Regex::search("\\$(?!wap\\$|time\\$)[A-Za-z_]+\\$", got.address)) << got.address;
+        EXPECT_TRUE(Regex::fullMatch("[A-Za-z0-9_.%=&?/:$#!~-]+", got.address)) << got.address.substr(0, 300);
     }
 }
 
