@@ -41,6 +41,12 @@ ZbarReader::Scan ZbarReader::scan(const Image& picture) {
     zbar_image_scanner_set_config(scanner.get(), ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
     zbar_image_scanner_set_config(scanner.get(), ZBAR_EAN13, ZBAR_CFG_ENABLE, 1);
     zbar_image_scanner_set_config(scanner.get(), ZBAR_EAN8, ZBAR_CFG_ENABLE, 1);
+    // zbar's EAN decoder finds UPC-E whenever EAN-13 is on, and while UPC-E is off it
+    // reports one expanded to its 13-digit form, typed EAN-13, which would read a UPC-E
+    // barcode as a product number. With UPC-E's own flag on the same symbol is typed
+    // UPC-E and refused by the type check below: the symbols found (and their count) stay
+    // the same, only the label changes.
+    zbar_image_scanner_set_config(scanner.get(), ZBAR_UPCE, ZBAR_CFG_ENABLE, 1);
 
     std::unique_ptr<zbar_image_t, ImageDeleter> image(zbar_image_create());
     zbar_image_set_format(image.get(), zbar_fourcc('Y', '8', '0', '0'));

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace morvane {
 
 Image Image::make(int width, int height, PixelFormat format, uint8_t fill) {
@@ -69,6 +73,66 @@ inline uint8_t greyOf(const uint8_t* bgra) {
     return static_cast<uint8_t>((29 * bgra[0] + 150 * bgra[1] + 77 * bgra[2] + 128) >> 8);
 }
 
+#if defined(__SSE2__)
+// Four BGRA pixels' weighted sums, as greyOf forms them, in four 32-bit lanes.
+inline __m128i greySums(__m128i four) {
+    const __m128i weights = _mm_setr_epi16(29, 150, 77, 0, 29, 150, 77, 0);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128 lo = _mm_castsi128_ps(_mm_madd_epi16(_mm_unpacklo_epi8(four, zero), weights));
+    const __m128 hi = _mm_castsi128_ps(_mm_madd_epi16(_mm_unpackhi_epi8(four, zero), weights));
+    const __m128i sums =
+        _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(lo, hi, 0x88)), _mm_castps_si128(_mm_shuffle_ps(lo, hi, 0xDD)));
+    return _mm_srli_epi32(_mm_add_epi32(sums, _mm_set1_epi32(128)), 8);
+}
+
+// The grey of 16 BGRA pixels. The weighted sums fit in 32 bits and the results in a
+// byte, so the values are exactly greyOf's.
+inline __m128i grey16(const uint8_t* bgra) {
+    auto load = [bgra](int at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgra + at)); };
+    const __m128i a = _mm_packs_epi32(greySums(load(0)), greySums(load(16)));
+    const __m128i b = _mm_packs_epi32(greySums(load(32)), greySums(load(48)));
+    return _mm_packus_epi16(a, b);
+}
+#endif
+
+// Grey of `count` BGRA pixels in a row.
+inline void greyRow(const uint8_t* bgra, uint8_t* out, int count) {
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 16 <= count; x += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), grey16(bgra + static_cast<size_t>(x) * 4));
+#endif
+    for (; x < count; ++x)
+        out[x] = greyOf(bgra + static_cast<size_t>(x) * 4);
+}
+
+// The grey of a 16 × 16 block of BGRA pixels, turned: rows[k] points at 16 pixels of
+// one stored row, and out[j][k] becomes the grey of rows[k]'s pixel j.
+inline void greyBlockTurned(const uint8_t* const (&rows)[16], uint8_t* const (&out)[16]) {
+#if defined(__SSE2__)
+    // Four rounds of interleaving rows i and i + 8 turn a 16 × 16 block of bytes.
+    __m128i a[16], b[16];
+    for (int k = 0; k < 16; ++k)
+        a[k] = grey16(rows[k]);
+    auto round = [](const __m128i(&from)[16], __m128i(&to)[16]) {
+        for (int i = 0; i < 8; ++i) {
+            to[2 * i] = _mm_unpacklo_epi8(from[i], from[i + 8]);
+            to[2 * i + 1] = _mm_unpackhi_epi8(from[i], from[i + 8]);
+        }
+    };
+    round(a, b);
+    round(b, a);
+    round(a, b);
+    round(b, a);
+    for (int j = 0; j < 16; ++j)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out[j]), a[j]);
+#else
+    for (int j = 0; j < 16; ++j)
+        for (int k = 0; k < 16; ++k)
+            out[j][k] = greyOf(rows[k] + j * 4);
+#endif
+}
+
 // Fills `out` (at most the displayed size) with the displayed pixels as grey. Bands of
 // 16 canvas rows are walked column by column: for a turned picture the band's pixels in
 // one column are neighbours in one stored row, so each cache line is read once.
@@ -78,6 +142,40 @@ template <int Channels> void drawUpright(const Image& picture, const Mapping& m,
     const int64_t rowStep = m.by * bpr + m.bx * Channels;
     const uint8_t* origin = picture.pixels.data() + (m.cy * bpr + m.cx * Channels);
     constexpr int kBand = 16;
+    if constexpr (Channels == 4) {
+        if (m.ax == 1 && m.ay == 0 && m.bx == 0) {
+            // Upright rows (Up, DownMirrored): each canvas row is the start of one stored row.
+            for (int y = 0; y < out.height; ++y)
+                greyRow(origin + rowStep * y, out.row(y), out.width);
+            return;
+        }
+        if (m.ax == 0 && m.bx == 1 && m.by == 0) {
+            // Turned with stored rows read forwards (Right, the camera crop, and
+            // LeftMirrored): 16 canvas columns are 16 stored rows, whose next 16 pixels
+            // are made grey together and turned as one block.
+            const int fullRows = out.height - out.height % kBand;
+            const int fullCols = out.width - out.width % kBand;
+            const uint8_t* src[kBand];
+            uint8_t* dst[kBand];
+            for (int y0 = 0; y0 < fullRows; y0 += kBand) {
+                for (int x0 = 0; x0 < fullCols; x0 += kBand) {
+                    for (int k = 0; k < kBand; ++k) {
+                        src[k] = origin + colStep * (x0 + k) + rowStep * y0;
+                        dst[k] = out.row(y0 + k) + x0;
+                    }
+                    greyBlockTurned(src, dst);
+                }
+            }
+            // The edges the blocks leave, pixel by pixel.
+            for (int y = 0; y < out.height; ++y) {
+                const int from = y < fullRows ? fullCols : 0;
+                uint8_t* row = out.row(y);
+                for (int x = from; x < out.width; ++x)
+                    row[x] = greyOf(origin + colStep * x + rowStep * y);
+            }
+            return;
+        }
+    }
     for (int y0 = 0; y0 < out.height; y0 += kBand) {
         const int rows = std::min(kBand, out.height - y0);
         uint8_t* dst[kBand];
@@ -182,12 +280,8 @@ Image grey(const Image& picture) {
         return picture;
     Image out = Image::make(picture.width, picture.height, PixelFormat::Grey8);
     out.orientation = picture.orientation;
-    for (int y = 0; y < picture.height; ++y) {
-        const uint8_t* src = picture.row(y);
-        uint8_t* dst = out.row(y);
-        for (int x = 0; x < picture.width; ++x)
-            dst[x] = greyOf(src + static_cast<size_t>(x) * 4);
-    }
+    for (int y = 0; y < picture.height; ++y)
+        greyRow(picture.row(y), out.row(y), picture.width);
     return out;
 }
 

@@ -41,6 +41,7 @@ Image barcodePicture(const std::string& kind, const std::string& contents, int w
     ZXing::BarcodeFormat format = kind == "ean13"  ? ZXing::BarcodeFormat::EAN13
                                   : kind == "ean8" ? ZXing::BarcodeFormat::EAN8
                                   : kind == "upce" ? ZXing::BarcodeFormat::UPCE
+                                  : kind == "upca" ? ZXing::BarcodeFormat::UPCA
                                                    : ZXing::BarcodeFormat::Code128;
     const ZXing::BitMatrix bits = ZXing::MultiFormatWriter(format).setMargin(10).encode(contents, width, height);
     Image img = whitePicture(bits.width(), bits.height());

@@ -8,7 +8,7 @@ namespace morvane::test {
 
 // Pictures of codes made in memory: black on white, BGRA.
 Image qrPicture(const std::string& text, int moduleSize = 4);
-// kind: "ean13", "ean8", "upce", "code128" (ZXing's writer).
+// kind: "ean13", "ean8", "upce", "upca", "code128" (ZXing's writer).
 Image barcodePicture(const std::string& kind, const std::string& contents, int width = 300, int height = 120);
 Image whitePicture(int width, int height);
 // Copies `src` (upright) into `dst` at (x, y), clipped.

@@ -1,7 +1,7 @@
-#include <algorithm>
 #include "ScanComponent/DecodeImage.h"
 #include "ScanComponent/CodeFixtures.h"
 #include "support/TestHome.h"
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -29,8 +29,9 @@ TEST(DecodeImageTest, QrFirstThenASingleBarcode) {
          "qrcode"},
         {"two ean13", sideBySide(barcodePicture("ean13", "6901234567892"), barcodePicture("ean13", "4006381333931")),
          std::nullopt, ""},
-        // zbar reports UPC-E as its EAN-13 form while UPC-E itself is off.
-        {"upce", barcodePicture("upce", "01234565", 240), "0012345000065", "onedcode"},
+        // Neither zbar nor the later attempts read a UPC-E as the EAN-13 it expands to.
+        {"upce", barcodePicture("upce", "01234565", 240), std::nullopt, ""},
+        {"upca", barcodePicture("upca", "012345678905"), "0012345678905", "onedcode"},
         {"code128", barcodePicture("code128", "ABC-12345", 300), std::nullopt, ""},
         {"blank", whitePicture(300, 300), std::nullopt, ""},
     };

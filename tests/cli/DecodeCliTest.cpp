@@ -88,5 +88,35 @@ TEST_F(DecodeCli, CameraModesReadTheCroppedFrame) {
     }
 }
 
+// A UPC-E made by another encoder (zint) stays unread on the still-picture path and in
+// barcode mode, while an EAN-13 made the same way is read.
+TEST_F(DecodeCli, ZintUpcEIsNotReadButItsEan13Is) {
+    const std::string upce = (dir / "upce.png").string(), ean = (dir / "ean.png").string();
+    auto zint = [&](const std::string& type, const std::string& data, const std::string& out) {
+        return runProgram("/usr/bin/zint", {"-b", type, "-d", data, "-o", out, "--scale=1.5", "--whitesp=12",
+                                            "--vwhitesp=8", "--notext"});
+    };
+    ASSERT_EQ(zint("37", "123456", upce).exitCode, 0); // UPC-E 01234565
+    ASSERT_EQ(zint("13", "690123456789", ean).exitCode, 0);
+    // What a scanner with only EAN-13 on makes of the UPC-E.
+    auto peer = runProgram("/usr/bin/zbarimg", {"-q", "-Sdisable", "-Sean13.enable", upce});
+    EXPECT_EQ(peer.out, "EAN-13:0012345000065\n");
+
+    auto r = run({"decode", upce, ean});
+    EXPECT_EQ(r.out, upce + ": no code found\n" + ean + ": onedcode 6901234567892\n") << r.err;
+
+    // The same pictures inside the part of a camera frame that the camera screen crops.
+    auto frame = [&](const std::string& file, const std::string& name) {
+        ImageLoad load = imaging::readFile(file);
+        Image whole = whitePicture(640, 480);
+        if (load)
+            paste(whole, *load.image, 200, 190);
+        return png(name, whole);
+    };
+    const std::string upceFrame = frame(upce, "upce-frame.png"), eanFrame = frame(ean, "ean-frame.png");
+    r = run({"decode", "--camera-mode", "3", upceFrame, eanFrame});
+    EXPECT_EQ(r.out, upceFrame + ": no code found\n" + eanFrame + ": onedcode 6901234567892\n") << r.err;
+}
+
 } // namespace
 } // namespace morvane::test

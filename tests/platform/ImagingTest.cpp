@@ -84,6 +84,54 @@ TEST(ImagingTest, GreyWeighsGreenMost) {
     EXPECT_LT(g.row(0)[2], g.row(0)[1]);
 }
 
+// Every pixel different: B, G and R each vary with the position.
+Image noisy(int width, int height) {
+    Image p = Image::make(width, height, PixelFormat::BGRA32, 255);
+    uint32_t state = 12345;
+    for (auto& byte : p.pixels) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<uint8_t>(state >> 16);
+    }
+    return p;
+}
+
+uint8_t referenceGrey(const uint8_t* bgra) {
+    return static_cast<uint8_t>((29 * bgra[0] + 150 * bgra[1] + 77 * bgra[2] + 128) >> 8);
+}
+
+// The block-wise grey drawing must give, pixel for pixel, the grey of the upright
+// picture, for every orientation and for sizes that leave partial blocks at the edges.
+TEST(ImagingTest, GreyDrawingMatchesThePixelByPixelGreyOfTheUprightPicture) {
+    const Orientation all[] = {
+        Orientation::Up,           Orientation::UpMirrored, Orientation::Down,          Orientation::DownMirrored,
+        Orientation::LeftMirrored, Orientation::Right,      Orientation::RightMirrored, Orientation::Left};
+    const std::pair<int, int> sizes[] = {{48, 32}, {37, 21}, {480, 321}, {5, 3}};
+    for (auto [w, h] : sizes) {
+        for (Orientation o : all) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " orientation " +
+                         std::to_string(static_cast<int>(o)));
+            Image p = noisy(w, h);
+            p.orientation = o;
+            const Image up = imaging::upright(p);
+            const int stride = (up.width + 15) & ~15;
+            const Image drawn = imaging::drawGrey(p, up.width, up.height, stride, 0, 0, up.width, up.height);
+            ASSERT_EQ(drawn.bytesPerRow, stride);
+            const Image plain = imaging::grey(up);
+            int wrong = 0;
+            for (int y = 0; y < up.height; ++y) {
+                for (int x = 0; x < up.width; ++x) {
+                    const uint8_t want = referenceGrey(up.row(y) + x * 4);
+                    wrong += drawn.row(y)[x] != want;
+                    wrong += plain.row(y)[x] != want;
+                }
+                for (int x = up.width; x < stride; ++x)
+                    wrong += drawn.row(y)[x] != 0; // the row padding stays blank
+            }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+}
+
 Image quadrants() {
     // 32 × 16, black top-left quadrant, white elsewhere.
     Image p = Image::make(32, 16, PixelFormat::BGRA32, 255);
