@@ -1,21 +1,19 @@
-// morvaneqr scan FILE... and morvaneqr input DIGITS: a decoded or typed code is
-// interpreted and recorded in history as a scan is.
+// morvaneqr scan FILE... and morvaneqr input DIGITS: a decoded or typed code opens the
+// result page as a camera scan does, and the page records it in history.
 #include "CliContext.h"
+#include "CliEvents.h"
 #include "FileDecode.h"
+#include "ResultPageRun.h"
 
 #include "ScanComponent/InputViewController.h"
-#include "account/Users.h"
 #include "platform/Environment.h"
-#include "platform/Text.h"
-#include "scanresult/ScanResult.h"
 #include "store/DB.h"
-#include "store/HistoryDB.h"
 
 namespace morvane::cli {
 
 namespace {
 
-// Keeps the messages a controller shows, so the command can print them.
+// Keeps the messages a screen shows, so the command can print them.
 class MessageUi : public NullUi {
 public:
     std::vector<std::string> messages;
@@ -26,60 +24,44 @@ public:
     }
 };
 
-// Interprets the code and writes its history record. Without a page to give a title,
-// "$title$" in the summary becomes the kind name and a colon, as when a result page is
-// left before its title arrived.
-nlohmann::json record(const std::string& codeType, const std::string& text) {
-    ScanResult r = ScanResult::interpret(text, codeType);
-    std::string summary = r.summary;
-    if (r.type_ch)
-        summary = text::replaceAll(summary, "$title$", *r.type_ch + ":");
-    ScanData data;
-    data.scanCode = text;
-    data.scanType = r.type_en;
-    data.scanType_ch = r.type_ch;
-    data.summary = summary;
-    data.codeType = codeType;
-    int64_t id = HistoryDB::insertWithHistoryData(data);
-    return {{"codeType", codeType},
-            {"text", text},
-            {"kind", r.type_en ? nlohmann::json(*r.type_en) : nlohmann::json()},
-            {"kindName", r.type_ch ? nlohmann::json(*r.type_ch) : nlohmann::json()},
-            {"page", r.htmlContent ? nlohmann::json(*r.htmlContent) : nlohmann::json()},
-            {"summary", summary},
-            {"historyId", id}};
-}
-
-void print(CliContext& ctx, const nlohmann::json& r) {
-    ctx.out("code type: " + r["codeType"].get<std::string>());
-    ctx.out("text:      " + r["text"].get<std::string>());
-    ctx.out("kind:      " + (r["kind"].is_null() ? std::string("(none)")
-                                                 : r["kind"].get<std::string>() + " (" +
-                                                       r["kindName"].get<std::string>() + ")"));
-    ctx.out("page:      " + (r["page"].is_null() ? std::string() : r["page"].get<std::string>()));
-    ctx.out("summary:   " + r["summary"].get<std::string>());
-    ctx.out("history:   " + std::to_string(r["historyId"].get<int64_t>()));
-}
-
 bool openStore(CliContext& ctx) {
     ctx.enterClient();
     if (!DB::open()) {
         ctx.fail("the shared database cannot be opened in " + env().paths().documents.string());
         return false;
     }
-    Users::shared(); // restores a stored login: the record goes to the store in use
     return true;
+}
+
+// The code, then what its result page showed.
+void print(CliContext& ctx, const nlohmann::json& r) {
+    ctx.out("code: " + r["codeType"].get<std::string>() + " " + r["text"].get<std::string>());
+    printResultPage(ctx, r);
+}
+
+// Splits typed text into the characters a keyboard would insert one at a time.
+std::vector<std::string> keystrokes(const std::string& text) {
+    std::vector<std::string> keys;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        keys.push_back(text.substr(i, len));
+        i += len;
+    }
+    return keys;
 }
 
 } // namespace
 
 static Registrar scan(41, [](CLI::App& app, CliContext& ctx) {
     auto files = std::make_shared<std::vector<std::string>>();
-    auto* cmd = app.add_subcommand("scan", "Decode pictures, recognise each code and record it in history");
+    auto* cmd = app.add_subcommand("scan", "Decode pictures and open the result page of each code, as a scan does");
     cmd->add_option("files", *files, "PNG or JPEG pictures")->required();
     cmd->callback([&ctx, files] {
         if (!openStore(ctx))
             return;
+        CliEvents events(ctx, {});
+        events.install();
         nlohmann::json out = nlohmann::json::array();
         bool any = false;
         for (const auto& file : *files) {
@@ -93,15 +75,20 @@ static Registrar scan(41, [](CLI::App& app, CliContext& ctx) {
                 continue;
             }
             any = true;
-            nlohmann::json r = record(d.codeType, *d.text);
+            if (!ctx.json && files->size() > 1)
+                ctx.out("file: " + file);
+            ResultPageInput input;
+            input.text = *d.text;
+            input.codeType = d.codeType;
+            input.fromScan = true;
+            nlohmann::json r = openResultPage(ctx, input, events);
             r["file"] = file;
-            if (ctx.json) {
+            r["codeType"] = d.codeType;
+            r["text"] = *d.text;
+            if (ctx.json)
                 out.push_back(r);
-            } else {
-                if (files->size() > 1)
-                    ctx.out("file:      " + file);
+            else
                 print(ctx, r);
-            }
         }
         if (ctx.json)
             ctx.printJson(out);
@@ -111,44 +98,42 @@ static Registrar scan(41, [](CLI::App& app, CliContext& ctx) {
 
 static Registrar input(42, [](CLI::App& app, CliContext& ctx) {
     auto digits = std::make_shared<std::string>();
-    auto* cmd = app.add_subcommand("input", "Take a barcode number typed by hand, recognise it and record it");
+    auto* cmd = app.add_subcommand("input", "Take a barcode number typed by hand and open its result page");
     cmd->add_option("digits", *digits, "The barcode number (at least 8 digits)")->required();
     cmd->callback([&ctx, digits] {
         if (!openStore(ctx))
             return;
+        // The entry screen's own messages are reported as the command's error.
         auto ui = std::make_shared<MessageUi>();
         env().setUi(ui);
         InputViewController input;
-        std::optional<nlohmann::json> result;
-        input.openResultPage = [&](const std::string& codeType, const std::string& text, bool) {
-            result = record(codeType, text);
+        std::optional<ResultPageInput> page;
+        input.openResultPage = [&](const std::string& codeType, const std::string& text, bool isNoAuto) {
+            page = ResultPageInput{text, codeType, true, isNoAuto};
         };
         // The field takes the text one keystroke at a time, as typing would.
         size_t position = 0;
-        bool refused = false;
-        for (size_t i = 0; i < digits->size() && !refused;) {
-            size_t len = 1;
-            const unsigned char c = static_cast<unsigned char>((*digits)[i]);
-            if (c >= 0xF0) len = 4;
-            else if (c >= 0xE0) len = 3;
-            else if (c >= 0xC0) len = 2;
-            refused = !input.shouldChangeCharacters(position++, 0, digits->substr(i, len));
-            i += len;
-        }
-        if (refused) {
-            ctx.fail("the number is too long: at most " + std::to_string(InputViewController::kLimit - 1) +
-                     " characters");
-            return;
+        for (const auto& key : keystrokes(*digits)) {
+            if (!input.shouldChangeCharacters(position++, 0, key)) {
+                ctx.fail("the number is too long: at most " + std::to_string(InputViewController::kLimit - 1) +
+                         " characters");
+                return;
+            }
         }
         input.searchClick();
-        if (!result) {
+        if (!page) {
             ctx.fail(ui->messages.empty() ? "the number was refused" : ui->messages.back());
             return;
         }
+        CliEvents events(ctx, {});
+        events.install();
+        nlohmann::json r = openResultPage(ctx, *page, events);
+        r["codeType"] = page->codeType;
+        r["text"] = page->text;
         if (ctx.json)
-            ctx.printJson(*result);
+            ctx.printJson(r);
         else
-            print(ctx, *result);
+            print(ctx, r);
     });
 });
 

@@ -2,14 +2,16 @@
 
 #include "CliEvents.h"
 
+#include "account/Users.h"
 #include "bridge/ScanResultViewController.h"
 
 namespace morvane::cli {
 
-void runResultPage(CliContext& ctx, const ResultPageInput& input, const std::vector<std::string>& answers) {
+nlohmann::json openResultPage(CliContext& ctx, const ResultPageInput& input, CliEvents& events) {
     ctx.enterClient();
-    CliEvents events(ctx, answers);
-    events.install();
+    // A stored login is restored first, so the page records into the store in use.
+    Users::shared();
+    const size_t before = events.events().size();
     auto page = input.typed ? ScanResultViewController::fromManualEntry(input.text)
                             : ScanResultViewController::fromCameraScan(input.text, input.codeType);
     if (input.typed && input.codeType != "qrcode")
@@ -19,9 +21,6 @@ void runResultPage(CliContext& ctx, const ResultPageInput& input, const std::vec
     CliEvents::settle();
 
     const auto& result = page->result();
-    const std::string kind = result && result->type_en ? *result->type_en : "";
-    const std::string kindName = result && result->type_ch ? *result->type_ch : "";
-    const std::string address = page->loadedUrl.empty() ? page->htmlPath : page->loadedUrl;
     const std::string summary = page->scanData.summary.value_or("");
     // Leaving a scanned page finalises what is stored for it.
     std::string stored = summary;
@@ -29,24 +28,41 @@ void runResultPage(CliContext& ctx, const ResultPageInput& input, const std::vec
         page->updateHistorySummary();
         stored = page->scanData.summary.value_or("");
     }
-    if (ctx.json) {
-        nlohmann::json out = {{"kind", kind},
-                              {"kindName", kindName},
-                              {"matched", result && !result->notFoundType},
-                              {"page", address},
-                              {"summary", summary},
-                              {"storedSummary", stored},
-                              {"historyId", page->scanData.m_id},
-                              {"events", events.events()}};
-        ctx.printJson(out);
-        return;
-    }
-    ctx.out("kind: " + (kind.empty() ? std::string("(no rule matched)") : kind + " " + kindName));
-    ctx.out("page: " + address);
+    const auto& all = events.events();
+    nlohmann::json raised = nlohmann::json::array();
+    for (size_t i = before; i < all.size(); ++i)
+        raised.push_back(all[i]);
+    return {{"kind", result && result->type_en ? *result->type_en : ""},
+            {"kindName", result && result->type_ch ? *result->type_ch : ""},
+            {"matched", result && !result->notFoundType},
+            {"page", page->loadedUrl.empty() ? page->htmlPath : page->loadedUrl},
+            {"summary", summary},
+            {"storedSummary", stored},
+            {"historyId", page->scanData.m_id},
+            {"events", raised}};
+}
+
+void printResultPage(CliContext& ctx, const nlohmann::json& outcome) {
+    const std::string kind = outcome["kind"];
+    const std::string summary = outcome["summary"], stored = outcome["storedSummary"];
+    ctx.out("kind: " +
+            (kind.empty() ? std::string("(no rule matched)") : kind + " " + outcome["kindName"].get<std::string>()));
+    ctx.out("page: " + outcome["page"].get<std::string>());
     ctx.out("summary: " + summary);
     if (stored != summary)
         ctx.out("stored summary: " + stored);
-    ctx.out("history: " + std::to_string(page->scanData.m_id));
+    ctx.out("history: " + std::to_string(outcome["historyId"].get<int64_t>()));
+}
+
+void runResultPage(CliContext& ctx, const ResultPageInput& input, const std::vector<std::string>& answers) {
+    ctx.enterClient();
+    CliEvents events(ctx, answers);
+    events.install();
+    const nlohmann::json outcome = openResultPage(ctx, input, events);
+    if (ctx.json)
+        ctx.printJson(outcome);
+    else
+        printResultPage(ctx, outcome);
 }
 
 } // namespace morvane::cli

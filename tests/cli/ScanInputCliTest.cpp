@@ -31,9 +31,56 @@ TEST(ScanInputCli, TypedNumbersAreCheckedThenRecordedAsBarcodes) {
         EXPECT_EQ(out["codeType"], "onedcode");
         EXPECT_GT(out["historyId"].get<int64_t>(), 0);
     }
+    // Refused numbers record nothing; the accepted one is recorded once, by its page.
     auto history = runCli({"--home", dir.string(), "--json", "history", "list"});
     EXPECT_EQ(history.exitCode, 0) << history.err;
+    auto list = nlohmann::json::parse(history.out);
+    EXPECT_EQ(list["count"], 1);
     EXPECT_NE(history.out.find("6901234567892"), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
+// A scanned picture opens the result page as a camera scan does: the page address is
+// completed (resource root, date) and the page writes the one history row, with the
+// summary it finalised on leaving.
+TEST(ScanInputCli, AScanRecordsExactlyOneHistoryRowWithThePagesSummary) {
+    auto dir = makeTempDir();
+    const auto png = dir / "code.png";
+    const std::string text = "http://www.example.com/a?b=1";
+    ASSERT_EQ(runProgram("/usr/bin/qrencode", {"-o", png.string(), "-s", "6", text}).exitCode, 0);
+    const std::map<std::string, std::string> noDesktop = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+
+    auto r = runCli({"--home", dir.string(), "--json", "scan", png.string()}, "", noDesktop);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto out = nlohmann::json::parse(r.out);
+    ASSERT_EQ(out.size(), 1u);
+    const auto& page = out[0];
+    EXPECT_EQ(page["text"], text);
+    EXPECT_EQ(page["kind"], "http");
+    const std::string address = page["page"];
+    const std::string root = "file://" + (dir / "Documents" / "wap" / "wap_res").string() + "/";
+    EXPECT_EQ(address.rfind(root, 0), 0u) << address;
+    EXPECT_EQ(address.find('$'), std::string::npos) << address;
+
+    auto history = runCli({"--home", dir.string(), "--json", "history", "list"});
+    ASSERT_EQ(history.exitCode, 0) << history.err;
+    auto list = nlohmann::json::parse(history.out);
+    ASSERT_EQ(list["count"], 1) << history.out;
+    const auto& row = list["groups"][0]["records"][0];
+    EXPECT_EQ(row["id"], page["historyId"]);
+    EXPECT_EQ(row["scanCode"], text);
+    EXPECT_EQ(row["codeType"], "qrcode");
+    EXPECT_EQ(row["scanType"], "http");
+    EXPECT_EQ(row["summary"], page["storedSummary"]);
+    EXPECT_FALSE(row["summary"].get<std::string>().empty());
+
+    // The human form names the code, its kind, page and summary.
+    r = runCli({"--home", dir.string(), "scan", png.string()}, "", noDesktop);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<std::string> lines = {"code: qrcode " + text + "\n", "kind: http 网址\n", "page: " + root,
+                                            "summary: ", "history: 2\n"};
+    for (const auto& line : lines)
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     std::filesystem::remove_all(dir);
 }
 
