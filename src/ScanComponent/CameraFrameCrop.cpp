@@ -12,13 +12,9 @@ Image CameraFrameCrop::prepare(const CameraFrame& frame, double viewWidth, doubl
     if (frame.width <= 0 || frame.height <= 0 || frame.bytesPerRow < frame.width * 4 ||
         frame.bgra.size() < static_cast<size_t>(frame.bytesPerRow) * frame.height)
         return {};
-    Image whole;
-    whole.width = frame.width;
-    whole.height = frame.height;
-    whole.format = PixelFormat::BGRA32;
-    whole.bytesPerRow = frame.bytesPerRow;
-    whole.pixels = frame.bgra;
-    Image picture = imaging::crop(whole, cropRect(viewWidth, viewHeight));
+    // Only the viewed part is copied out of the frame.
+    Image picture = imaging::crop(frame.bgra.data(), frame.width, frame.height, frame.bytesPerRow, PixelFormat::BGRA32,
+                                  cropRect(viewWidth, viewHeight));
     // The alpha byte is not part of the picture.
     for (size_t i = 3; i < picture.pixels.size(); i += 4)
         picture.pixels[i] = 255;

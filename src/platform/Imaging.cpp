@@ -214,22 +214,29 @@ Image upright(const Image& picture) {
     return out;
 }
 
-Image crop(const Image& picture, const RectF& rect) {
-    if (picture.empty() || !(rect.width > 0) || !(rect.height > 0))
+Image crop(const uint8_t* pixels, int width, int height, int bytesPerRow, PixelFormat format, const RectF& rect) {
+    if (!pixels || width <= 0 || height <= 0 || !(rect.width > 0) || !(rect.height > 0))
         return {};
     const int x0 = std::max(0, static_cast<int>(std::floor(rect.x)));
     const int y0 = std::max(0, static_cast<int>(std::floor(rect.y)));
-    const int x1 = std::min(picture.width, static_cast<int>(std::ceil(rect.x + rect.width)));
-    const int y1 = std::min(picture.height, static_cast<int>(std::ceil(rect.y + rect.height)));
+    const int x1 = std::min(width, static_cast<int>(std::ceil(rect.x + rect.width)));
+    const int y1 = std::min(height, static_cast<int>(std::ceil(rect.y + rect.height)));
     if (x1 <= x0 || y1 <= y0)
         return {};
-    Image out = Image::make(x1 - x0, y1 - y0, picture.format);
-    out.orientation = picture.orientation;
-    const int ch = picture.channels();
+    Image out = Image::make(x1 - x0, y1 - y0, format);
+    const int ch = out.channels();
     for (int y = y0; y < y1; ++y) {
-        const uint8_t* src = picture.row(y) + static_cast<size_t>(x0) * ch;
+        const uint8_t* src = pixels + static_cast<size_t>(y) * bytesPerRow + static_cast<size_t>(x0) * ch;
         std::copy(src, src + static_cast<size_t>(out.width) * ch, out.row(y - y0));
     }
+    return out;
+}
+
+Image crop(const Image& picture, const RectF& rect) {
+    if (picture.empty())
+        return {};
+    Image out = crop(picture.pixels.data(), picture.width, picture.height, picture.bytesPerRow, picture.format, rect);
+    out.orientation = picture.orientation;
     return out;
 }
 

@@ -72,6 +72,9 @@ Image upright(const Image& picture);
 // The part of the stored pixels inside `rect`, widened to whole pixels and clipped to
 // the picture; the orientation tag is kept. Empty when nothing is left.
 Image crop(const Image& picture, const RectF& rect);
+// The same from pixels held elsewhere (rows of bytesPerRow bytes): only the part inside
+// `rect` is copied. The result is tagged Up.
+Image crop(const uint8_t* pixels, int width, int height, int bytesPerRow, PixelFormat format, const RectF& rect);
 
 // The picture drawn upright into a new bitmap of exactly width × height pixels, the
 // same pixel format, with bilinear interpolation or nearest-neighbour sampling.
