@@ -41,11 +41,11 @@ ZbarReader::Scan ZbarReader::scan(const Image& picture) {
     zbar_image_scanner_set_config(scanner.get(), ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
     zbar_image_scanner_set_config(scanner.get(), ZBAR_EAN13, ZBAR_CFG_ENABLE, 1);
     zbar_image_scanner_set_config(scanner.get(), ZBAR_EAN8, ZBAR_CFG_ENABLE, 1);
-    // zbar's EAN decoder finds UPC-E whenever EAN-13 is on, and while UPC-E is off it
-    // reports one expanded to its 13-digit form, typed EAN-13, which would read a UPC-E
-    // barcode as a product number. With UPC-E's own flag on the same symbol is typed
-    // UPC-E and refused by the type check below: the symbols found (and their count) stay
-    // the same, only the label changes.
+    // zbar treats UPC-E as a subset of EAN-13: it finds one whenever EAN-13 is on, and
+    // UPC-E's own flag only decides whether it is reported as such. Off, a UPC-E comes
+    // back expanded to 13 digits and typed EAN-13, a product number the barcode never
+    // held. On, the same symbol is typed UPC-E and refused by the type check below: the
+    // symbols found (and their count) stay the same, only the label changes.
     zbar_image_scanner_set_config(scanner.get(), ZBAR_UPCE, ZBAR_CFG_ENABLE, 1);
 
     std::unique_ptr<zbar_image_t, ImageDeleter> image(zbar_image_create());
