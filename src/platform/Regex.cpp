@@ -1,5 +1,7 @@
 #include "platform/Regex.h"
 
+#include "platform/IcuRegex.h"
+
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -18,7 +20,9 @@ struct Compiled {
 std::atomic<size_t> g_compiles{0};
 constexpr size_t kCacheLimit = 8192;
 
-std::string key(const std::string& pattern, bool ci) { return (ci ? "i:" : "c:") + pattern; }
+std::string key(const std::string& pattern, bool ci) {
+    return (ci ? "i:" : "c:") + pattern;
+}
 
 // Process-wide cache of compiled patterns; compiled patterns are immutable and shared.
 std::shared_ptr<const Compiled> compiled(const std::string& pattern, bool ci) {
@@ -32,15 +36,7 @@ std::shared_ptr<const Compiled> compiled(const std::string& pattern, bool ci) {
             return it->second;
     }
     auto c = std::make_shared<Compiled>();
-    UErrorCode status = U_ZERO_ERROR;
-    UParseError parseError{};
-    c->pattern.reset(icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(pattern),
-                                                ci ? UREGEX_CASE_INSENSITIVE : 0, parseError, status));
-    ++g_compiles;
-    if (U_FAILURE(status)) {
-        c->pattern.reset();
-        c->error = u_errorName(status);
-    }
+    c->pattern = icuregex::compile(pattern, ci, c->error);
     std::lock_guard lock(mutex);
     if (cache.size() >= kCacheLimit)
         cache.clear();
@@ -91,7 +87,9 @@ std::string utf8(const icu::UnicodeString& s, int32_t start, int32_t end) {
     return out;
 }
 
-RegexMatch current(icu::RegexMatcher& m) {
+} // namespace
+
+RegexMatch icuregex::currentMatch(icu::RegexMatcher& m) {
     RegexMatch match;
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString& input = m.input();
@@ -115,7 +113,18 @@ RegexMatch current(icu::RegexMatcher& m) {
     return match;
 }
 
-} // namespace
+std::unique_ptr<icu::RegexPattern> icuregex::compile(const std::string& pattern, bool ci, std::string& error) {
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError parseError{};
+    std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(
+        icu::UnicodeString::fromUTF8(pattern), ci ? UREGEX_CASE_INSENSITIVE : 0, parseError, status));
+    ++g_compiles;
+    if (U_FAILURE(status)) {
+        error = u_errorName(status);
+        return nullptr;
+    }
+    return compiled;
+}
 
 std::string Regex::compileError(const std::string& pattern, bool ci) {
     auto c = compiled(pattern, ci);
@@ -156,7 +165,7 @@ std::optional<RegexMatch> Regex::firstMatch(const std::string& pattern, const st
     UErrorCode status = U_ZERO_ERROR;
     if (!m->find(0, status) || U_FAILURE(status))
         return std::nullopt;
-    return current(*m);
+    return icuregex::currentMatch(*m);
 }
 
 std::vector<RegexMatch> Regex::allMatches(const std::string& pattern, const std::string& text, bool ci) {
@@ -165,11 +174,13 @@ std::vector<RegexMatch> Regex::allMatches(const std::string& pattern, const std:
     if (!m)
         return out;
     while (m->find()) {
-        out.push_back(current(*m));
+        out.push_back(icuregex::currentMatch(*m));
     }
     return out;
 }
 
-size_t Regex::compileCount() { return g_compiles; }
+size_t Regex::compileCount() {
+    return g_compiles;
+}
 
 } // namespace morvane

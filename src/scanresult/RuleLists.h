@@ -1,4 +1,5 @@
 #pragma once
+#include "scanresult/CompiledRules.h"
 #include "scanresult/RegularContent.h"
 
 #include <memory>
@@ -8,28 +9,34 @@
 namespace morvane {
 
 // The two in-memory rule lists the root controller holds (QrCode_Array and
-// OneDCode_Array). A reload replaces them whole; a reader keeps the list it took for
-// as long as it needs it, so an update switch never changes a list being walked.
+// OneDCode_Array). A reload replaces them whole, together with their compiled form and
+// the child patterns and replacements read with them; a reader keeps the list it took
+// for as long as it needs it, so an update switch never changes a list being walked.
 class RuleLists {
 public:
     using List = std::shared_ptr<const std::vector<RegularContent>>;
+    using Compiled = std::shared_ptr<const CompiledRules>;
 
     static RuleLists& shared();
 
-    // Reads both lists from the main cache (findAllQrCode / findAllOneDCode).
+    // Reads both lists, the child patterns and the replacements from the main cache.
     void reload();
     // The current lists; loaded on first use.
     List QrCode_Array();
     List OneDCode_Array();
     // The list of a code type; an empty list for any other code type.
     List forCodeType(const std::string& codeType);
+    // The list of a code type ready for interpretation; nothing for any other code type.
+    Compiled compiledForCodeType(const std::string& codeType);
 
 private:
-    void ensureLoaded();
+    struct Snapshot {
+        Compiled qr;
+        Compiled oned;
+    };
+    std::shared_ptr<const Snapshot> snapshot();
     std::mutex mutex_;
-    bool loaded_ = false;
-    List qr_ = std::make_shared<const std::vector<RegularContent>>();
-    List oned_ = std::make_shared<const std::vector<RegularContent>>();
+    std::shared_ptr<const Snapshot> current_;
 };
 
 } // namespace morvane

@@ -41,37 +41,28 @@ std::string secureHostBase() {
 
 ScanResult::ScanResult(const std::string& decoded, const std::string& codeType) : result(decoded), code_type(codeType) {
     // The list is taken once: a reload replaces the lists, never the one walked here.
-    RuleLists::List rules;
-    if (codeType == "qrcode")
-        rules = RuleLists::shared().QrCode_Array();
-    else if (codeType == "onedcode")
-        rules = RuleLists::shared().OneDCode_Array();
-    const RegularContent* chosen = nullptr;
-    if (rules) {
-        for (const auto& rule : *rules) {
-            if (Regex::search(rule._regex, decoded)) {
-                chosen = &rule;
-                break;
-            }
-        }
-    }
-    if (!chosen) {
+    rules_ = RuleLists::shared().compiledForCodeType(codeType);
+    std::optional<size_t> index = rules_ ? rules_->choose(decoded) : std::nullopt;
+    if (!index) {
+        rules_.reset();
         notFoundType = true;
         summary = decoded;
         regex.clear();
         hasChildRegex = false;
         return;
     }
+    chosen_ = *index;
+    const RegularContent& chosen = rules_->rules()[chosen_];
     notFoundType = false;
-    regex = chosen->_regex;
-    htmlContent = chosen->_htmlContent;
-    summary = chosen->_summary;
-    regexTypeId = chosen->_idStr;
-    type_en = chosen->_type_en;
-    type_ch = chosen->_type_ch;
-    hasChildRegex = chosen->_ifHasChildRegex == 1;
+    regex = chosen._regex;
+    htmlContent = chosen._htmlContent;
+    summary = chosen._summary;
+    regexTypeId = chosen._idStr;
+    type_en = chosen._type_en;
+    type_ch = chosen._type_ch;
+    hasChildRegex = chosen._ifHasChildRegex == 1;
     if (hasChildRegex)
-        childRegex = ChildRegex::findChildRegexByPIDStr(chosen->_idStr);
+        childRegex = rules_->childrenOf(chosen_);
     if (codeType == "qrcode" && type_en == "KMSType") {
         KMSType kms(decoded);
         if (kms.type_en) {
@@ -81,7 +72,7 @@ ScanResult::ScanResult(const std::string& decoded, const std::string& codeType) 
             type_en = "http";
         }
     }
-    allInsteadRegex = InsteadRegular::findInsteadsFrom(CacheExtension::main(), chosen->_idStr, hasChildRegex);
+    allInsteadRegex = rules_->allReplacementsOf(chosen_);
 }
 
 ScanResult ScanResult::interpret(const std::string& decoded, const std::string& codeType) {
@@ -96,6 +87,15 @@ void ScanResult::ReplaceHTMLString() {
         if (!htmlContent)
             htmlContent = kFallbackPage;
         htmlContent = replaceAll(*htmlContent, "$text$", pageValue(result));
+    } else if (rules_) {
+        // The chosen rule's patterns are already compiled with its list.
+        if (hasChildRegex) {
+            const auto& children = rules_->childrenOf(chosen_);
+            for (size_t i = 0; i < children.size(); ++i)
+                fill(rules_->childMatches(chosen_, i, result), rules_->replacementsOf(children[i]._idStr));
+        } else {
+            fill(rules_->ruleMatches(chosen_, result), rules_->replacementsOf(regexTypeId));
+        }
     } else if (hasChildRegex) {
         for (const auto& child : childRegex)
             DoFindAndReplaceWithRegexStr(child._regexContent, child._idStr);
@@ -109,7 +109,13 @@ void ScanResult::DoFindAndReplaceWithRegexStr(const std::string& pattern, const 
     const auto matches = Regex::allMatches(pattern, result);
     if (matches.empty())
         return;
-    const auto replacements = InsteadRegular::findRegexReplaceNameByPIDStr(ownerId);
+    if (rules_)
+        fill(matches, rules_->replacementsOf(ownerId));
+    else
+        fill(matches, InsteadRegular::findRegexReplaceNameByPIDStr(ownerId));
+}
+
+void ScanResult::fill(const std::vector<RegexMatch>& matches, const std::vector<InsteadRegular>& replacements) {
     for (const auto& match : matches) {
         for (const auto& r : replacements) {
             // A group the pattern does not have fills nothing; the clean-up removes it.
@@ -129,25 +135,30 @@ void ScanResult::DoFindAndReplaceWithRegexStr(const std::string& pattern, const 
 
 void ScanResult::CleanAndDoSomeReplace() {
     if (htmlContent) {
-        Users& user = Users::shared();
-        const std::string id = MorvaneQRAPP::guid();
         std::string& h = *htmlContent;
-        h = replaceAll(h, "$result$", result);
-        h = replaceAll(h, "$content$", pageValue(result));
-        h = replaceAll(h, "$longitude$", longitude);
-        h = replaceAll(h, "$latitude$", latitude);
-        h = replaceAll(h, "$appversion$", MorvaneQRAPP::appVersion());
-        h = replaceAll(h, "$phoneosversion$", MorvaneQRAPP::systemVersion());
-        h = replaceAll(h, "$zqsechost$", secureHostBase());
-        h = replaceAll(h, "$imsi$", id);
-        h = replaceAll(h, "$imei$", id);
-        h = replaceAll(h, "$phonetype$", MorvaneQRAPP::platform());
-        h = replaceAll(h, "$resolution$", MorvaneQRAPP::resolution());
-        h = replaceAll(h, "$aliasname$", text::encodeURL(user.userNickName()));
-        h = replaceAll(h, "$phoneNumber$", user.userAccount());
-        h = replaceAll(h, "$network$", std::to_string(Reachability::currentReachabilityStatus()));
-        h = replaceAll(h, "$login_imei$", user.lastUserIMEI);
-        h = replaceAll(h, "$mobile_number$", user.lastAccount);
+        // A value is worked out only when the page still holds its placeholder, at the
+        // moment of its step, so a page without identity or network placeholders costs
+        // no lookups.
+        auto step = [&h](const char* placeholder, auto value) {
+            if (h.find(placeholder) != std::string::npos)
+                h = replaceAll(h, placeholder, value());
+        };
+        step("$result$", [&] { return result; });
+        step("$content$", [&] { return pageValue(result); });
+        step("$longitude$", [&] { return longitude; });
+        step("$latitude$", [&] { return latitude; });
+        step("$appversion$", [] { return MorvaneQRAPP::appVersion(); });
+        step("$phoneosversion$", [] { return MorvaneQRAPP::systemVersion(); });
+        step("$zqsechost$", [] { return secureHostBase(); });
+        step("$imsi$", [] { return MorvaneQRAPP::guid(); });
+        step("$imei$", [] { return MorvaneQRAPP::guid(); });
+        step("$phonetype$", [] { return MorvaneQRAPP::platform(); });
+        step("$resolution$", [] { return MorvaneQRAPP::resolution(); });
+        step("$aliasname$", [] { return text::encodeURL(Users::shared().userNickName()); });
+        step("$phoneNumber$", [] { return Users::shared().userAccount(); });
+        step("$network$", [] { return std::to_string(Reachability::currentReachabilityStatus()); });
+        step("$login_imei$", [] { return Users::shared().lastUserIMEI; });
+        step("$mobile_number$", [] { return Users::shared().lastAccount; });
     }
     summary = replaceAll(summary, "$result$", result);
     for (const auto& r : allInsteadRegex) {

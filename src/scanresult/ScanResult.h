@@ -1,7 +1,9 @@
 #pragma once
 #include "scanresult/ChildRegex.h"
+#include "scanresult/CompiledRules.h"
 #include "scanresult/InsteadRegular.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,8 +13,8 @@ namespace morvane {
 // One decoded text interpreted: the kind, the result-page address (the chosen rule's
 // page template with its placeholders filled) and the history summary.
 //
-// Rules come from the in-memory lists (RuleLists); child patterns and replacements are
-// read from the tables of the cache in use at interpretation time. Placeholders left
+// Rules, their child patterns and replacements come from the in-memory lists
+// (RuleLists), compiled and read once per load of the cache in use. Placeholders left
 // for the result page ("$wap$", "$time$", "$title$") stay in place.
 class ScanResult {
 public:
@@ -47,6 +49,13 @@ public:
 
     // The page shown when no rule matched: the raw text through "$text$".
     static constexpr const char* kFallbackPage = "$wap$/text.html?text=$text$";
+
+private:
+    void fill(const std::vector<RegexMatch>& matches, const std::vector<InsteadRegular>& replacements);
+
+    // The list the rule was chosen from and its position there (none when no rule matched).
+    std::shared_ptr<const CompiledRules> rules_;
+    size_t chosen_ = 0;
 };
 
 } // namespace morvane

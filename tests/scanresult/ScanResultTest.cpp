@@ -184,3 +184,24 @@ TEST_F(Interpretation, NoPatternCompiledTwice) {
     EXPECT_EQ(Regex::compileCount(), compiled);
     EXPECT_EQ(*again.htmlContent, "p");
 }
+
+TEST_F(Interpretation, ReloadReplacesTheCachedChildPatternsAndReplacements) {
+    rules->rule("c", "^C:", "n=$n$&w=$w$", "$n$", 1);
+    rules->child("c-1", "c", "(\\d+)");
+    rules->replace("c-1", 1, "$n$");
+    rules->reload();
+    EXPECT_EQ(*ScanResult::interpret("C:ab 12", "qrcode").htmlContent, "n=12&w=$w$");
+
+    // The tables change under the loaded lists: interpretation keeps what was loaded,
+    // and a result already chosen keeps its own set across the reload.
+    auto db = DB::open();
+    db->exec("UPDATE ChildRegexTableDB SET _regexContent = '([a-z]+) ' WHERE _idStr = 'c-1'");
+    rules->replace("c-1", 1, "$w$");
+    EXPECT_EQ(*ScanResult::interpret("C:ab 12", "qrcode").htmlContent, "n=12&w=$w$");
+    ScanResult chosenBefore("C:ab 12", "qrcode");
+
+    rules->reload();
+    EXPECT_EQ(*ScanResult::interpret("C:ab 12", "qrcode").htmlContent, "n=ab&w=ab");
+    chosenBefore.ReplaceHTMLString();
+    EXPECT_EQ(*chosenBefore.htmlContent, "n=12&w=$w$");
+}

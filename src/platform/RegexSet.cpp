@@ -1,0 +1,110 @@
+#include "platform/RegexSet.h"
+
+#include "platform/IcuRegex.h"
+
+#include <mutex>
+#include <unicode/unistr.h>
+
+namespace morvane {
+
+// One thread's working state: the subject in UTF-16 and a matcher per pattern, made on
+// first use (making a matcher from a compiled pattern compiles nothing).
+struct Matchers {
+    icu::UnicodeString subject;
+    std::vector<std::unique_ptr<icu::RegexMatcher>> byIndex;
+};
+
+struct RegexSet::Impl {
+    std::vector<std::unique_ptr<icu::RegexPattern>> patterns; // null where a pattern does not compile
+    mutable std::mutex mutex;
+    mutable std::vector<std::unique_ptr<Matchers>> idle;
+
+    // Borrows a group of matchers set on `text` and gives it back to the pool afterwards.
+    class Lease {
+    public:
+        Lease(const Impl& impl, const std::string& text) : impl_(impl) {
+            {
+                std::lock_guard lock(impl_.mutex);
+                if (!impl_.idle.empty()) {
+                    m_ = std::move(impl_.idle.back());
+                    impl_.idle.pop_back();
+                }
+            }
+            if (!m_) {
+                m_ = std::make_unique<Matchers>();
+                m_->byIndex.resize(impl_.patterns.size());
+            }
+            m_->subject = icu::UnicodeString::fromUTF8(text);
+        }
+        ~Lease() {
+            std::lock_guard lock(impl_.mutex);
+            impl_.idle.push_back(std::move(m_));
+        }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+
+        // The matcher of pattern `i` reset onto the subject; null when the pattern is broken.
+        icu::RegexMatcher* at(size_t i) {
+            auto& m = m_->byIndex[i];
+            if (!m) {
+                const auto& pattern = impl_.patterns[i];
+                if (!pattern)
+                    return nullptr;
+                UErrorCode status = U_ZERO_ERROR;
+                m.reset(pattern->matcher(status));
+                if (U_FAILURE(status)) {
+                    m.reset();
+                    return nullptr;
+                }
+            }
+            m->reset(m_->subject);
+            return m.get();
+        }
+
+    private:
+        const Impl& impl_;
+        std::unique_ptr<Matchers> m_;
+    };
+};
+
+RegexSet::RegexSet(const std::vector<std::string>& patterns, bool ci) : impl_(std::make_unique<Impl>()) {
+    impl_->patterns.reserve(patterns.size());
+    for (const auto& p : patterns) {
+        std::string error;
+        impl_->patterns.push_back(icuregex::compile(p, ci, error));
+    }
+}
+
+RegexSet::~RegexSet() = default;
+
+size_t RegexSet::size() const {
+    return impl_->patterns.size();
+}
+
+std::optional<size_t> RegexSet::firstFound(const std::string& text) const {
+    Impl::Lease lease(*impl_, text);
+    for (size_t i = 0; i < impl_->patterns.size(); ++i) {
+        icu::RegexMatcher* m = lease.at(i);
+        if (!m)
+            continue;
+        UErrorCode status = U_ZERO_ERROR;
+        if (m->find(0, status) && U_SUCCESS(status))
+            return i;
+    }
+    return std::nullopt;
+}
+
+std::vector<RegexMatch> RegexSet::allMatches(size_t index, const std::string& text) const {
+    std::vector<RegexMatch> out;
+    if (index >= impl_->patterns.size())
+        return out;
+    Impl::Lease lease(*impl_, text);
+    icu::RegexMatcher* m = lease.at(index);
+    if (!m)
+        return out;
+    while (m->find())
+        out.push_back(icuregex::currentMatch(*m));
+    return out;
+}
+
+} // namespace morvane
