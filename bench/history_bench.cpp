@@ -1,9 +1,13 @@
 // History with 100,000 rows in the shared store: the first page of the time view (page
 // query and date grouping), the same page filtered by a search, and the count the search
-// needs for paging. Run: build/bench/history_bench
+// needs for paging; then what the list screen runs for each (its count and first page),
+// and, as the peer, the same search as a plain LIKE over every row.
+// Run: build/bench/history_bench
 #include "platform/Environment.h"
+#include "store/CategaryViewController.h"
 #include "store/DB.h"
 #include "store/HistoryDB.h"
+#include "store/ScanSearch.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -67,9 +71,46 @@ void BM_SearchCount(benchmark::State& state) {
         benchmark::DoNotOptimize(HistoryDB::getCountWithType(std::nullopt, std::string("item 12")));
 }
 
+// The history screen opened (count and first page of the time view), then a search typed.
+void BM_ScreenOpens(benchmark::State& state) {
+    setUp();
+    CategaryViewController screen(CategaryViewController::Family::History, {"网址", "商品", "文本"});
+    for (auto _ : state) {
+        screen.viewDidLoad();
+        benchmark::DoNotOptimize(screen.recordCount());
+    }
+}
+
+void BM_ScreenSearches(benchmark::State& state) {
+    setUp();
+    CategaryViewController screen(CategaryViewController::Family::History, {"网址", "商品", "文本"});
+    screen.viewDidLoad();
+    for (auto _ : state) {
+        screen.searchTextChanged("item 12");
+        benchmark::DoNotOptimize(screen.recordCount());
+    }
+    if (screen.recordCount() != 10)
+        state.SkipWithError("the search did not fill a page");
+}
+
+// The peer: the first page of the same search as a LIKE over every row, no index.
+void BM_PlainLikeFirstPage(benchmark::State& state) {
+    setUp();
+    auto db = DB::open();
+    for (auto _ : state) {
+        auto rows = db->query("SELECT * FROM History WHERE summary LIKE ? ESCAPE '\\' "
+                              "ORDER BY scanTime DESC, id DESC LIMIT 0, 10",
+                              {ScanSearch::likePattern("item 12")});
+        benchmark::DoNotOptimize(rows);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_TimeViewFirstPage)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchFirstPage)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchCount)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScreenOpens)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScreenSearches)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLikeFirstPage)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 
 #include "platform/Environment.h"
 #include "platform/FileUtil.h"
+#include "store/ScanSearch.h"
 
 #include <mutex>
 
@@ -15,7 +16,9 @@ struct Connections {
     std::mutex mutex;
     std::shared_ptr<Database> shared, resource, user;
 };
-Connections& connections() { return env().service<Connections>(); }
+Connections& connections() {
+    return env().service<Connections>();
+}
 } // namespace
 
 bool copyTemplateIfMissing(const fs::path& templ, const fs::path& target) {
@@ -43,6 +46,8 @@ std::shared_ptr<Database> DB::open() {
         auto path = DBPathForDocument();
         if (path)
             c.shared = Database::open(*path);
+        if (c.shared)
+            ScanSearch::ensureIndexes(*c.shared);
     }
     return c.shared;
 }
@@ -85,6 +90,8 @@ std::shared_ptr<Database> UserDB::open() {
         if (!copyTemplateIfMissing(env().paths().resource(kFileName), path))
             return nullptr;
         c.user = Database::open(path);
+        if (c.user)
+            ScanSearch::ensureIndexes(*c.user);
     }
     return c.user;
 }

@@ -1,6 +1,7 @@
 #include "store/ScanTable.h"
 
 #include "store/DB.h"
+#include "store/ScanSearch.h"
 
 namespace morvane {
 
@@ -14,16 +15,6 @@ std::shared_ptr<Database> ScanTable::db() const {
 
 std::string ScanTable::live() const {
     return perUser() ? " AND isdel<>-1" : "";
-}
-
-std::string ScanTable::likePattern(const std::string& key) {
-    std::string out = "%";
-    for (char c : key) {
-        if (c == '%' || c == '_' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out + "%";
 }
 
 std::vector<Row> ScanTable::byId(int64_t id) const {
@@ -95,10 +86,8 @@ std::vector<std::vector<Row>> ScanTable::timeGroups(const std::optional<std::str
         return groups;
     std::string sql = "SELECT * FROM " + table_ + " WHERE 1=1" + live();
     SqlParams params;
-    if (key) {
-        sql += " AND summary LIKE ? ESCAPE '\\'";
-        params.emplace_back(likePattern(*key));
-    }
+    if (key)
+        ScanSearch::appendCondition(*d, table_, *key, sql, params);
     sql += std::string(kNewestFirst) + " LIMIT ?, ?";
     params.emplace_back(int64_t(range.location));
     params.emplace_back(int64_t(range.length));
@@ -132,10 +121,8 @@ std::vector<Row> ScanTable::kindPage(const std::string& kindName, const std::opt
         return {};
     std::string sql = "SELECT * FROM " + table_ + " WHERE scanType_ch = ?" + live();
     SqlParams params{kindName};
-    if (key) {
-        sql += " AND summary LIKE ? ESCAPE '\\'";
-        params.emplace_back(likePattern(*key));
-    }
+    if (key)
+        ScanSearch::appendCondition(*d, table_, *key, sql, params);
     sql += std::string(kNewestFirst) + " LIMIT ?, ?";
     params.emplace_back(int64_t(range.location));
     params.emplace_back(int64_t(range.length));
@@ -152,10 +139,8 @@ int ScanTable::count(const std::optional<std::string>& kindName, const std::opti
         sql += " AND scanType_ch = ?";
         params.emplace_back(*kindName);
     }
-    if (key) {
-        sql += " AND summary LIKE ? ESCAPE '\\'";
-        params.emplace_back(likePattern(*key));
-    }
+    if (key)
+        ScanSearch::appendCondition(*d, table_, *key, sql, params);
     auto row = d->queryOne(sql, params);
     return row ? int(row->integer("_count")) : 0;
 }

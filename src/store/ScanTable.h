@@ -15,7 +15,8 @@ namespace morvane {
 // "Collection") in one store. In the shared store deletion removes rows; in the
 // per-user store records carry a UUID, a status (isdel: 1 live, -1 deleted) and a sync
 // flag, deletion only marks them, and every list and count leaves deleted rows out.
-// Every value is bound; the search key is matched as a plain substring of the summary.
+// Every value is bound; the search key is matched as a plain substring of the summary
+// (ScanSearch).
 class ScanTable {
 public:
     enum class Store { Shared, PerUser };
@@ -55,10 +56,6 @@ public:
     bool updateSynced(const std::string& uuid, int isdel, const std::optional<std::string>& scanTime,
                       const std::optional<std::string>& scanDate) const;
     bool updateSyncSign(const std::string& uuid) const;
-
-    // The LIKE operand of a substring search for `key`, with "%", "_" and the escape
-    // character itself escaped by "\".
-    static std::string likePattern(const std::string& key);
 
 private:
     std::string live() const; // " AND isdel<>-1" in the per-user store, else ""
