@@ -1,31 +1,22 @@
 #pragma once
-#include "store/DBPageControl.h"
-#include "store/DbManager.h"
-#include "store/ScanData.h"
-
-#include <optional>
-#include <string>
-#include <vector>
+#include "store/CollectionDBManager.h"
+#include "store/ScanFacade.h"
+#include "store/UserCollection.h"
 
 namespace morvane {
 
 // The favourites as callers see it: every call goes to the shared store (CollectionDBManager)
 // or the per-user store (UserCollection), chosen anew by the account state at each call.
-class CollectionDB : public DbManager {
+class CollectionDB : public ScanFacade<CollectionDBManager, UserCollection> {
 public:
     static StoreClass collectionClass() { return useClass(); }
 
-    static std::vector<ScanData> getCollectionByID(int64_t id);
-    static bool insertWithCollectionData(const ScanData& record);
-    static bool delWithCollectionData(const ScanData& record);
-    static bool delALL();
-    static bool delWithType(const std::string& kindName);
-    static std::vector<std::vector<ScanData>> getDataArrayWithTime(const std::optional<std::string>& searchKey,
-                                                                   DBRange range);
-    static std::vector<ScanData> getDataArrayWithType(const std::string& kindName,
-                                                      const std::optional<std::string>& searchKey, DBRange range);
-    static int getCountWithType(const std::optional<std::string>& kindName,
-                                const std::optional<std::string>& searchKey);
+    static std::vector<ScanData> getCollectionByID(int64_t id) { return byId(id); }
+    static bool insertWithCollectionData(const ScanData& record) {
+        return perUser() ? UserCollection::insertWithCollectionData(record)
+                         : CollectionDBManager::insertWithCollectionData(record);
+    }
+    static bool delWithCollectionData(const ScanData& record) { return remove(record); }
 
     // Moves every shared favourite into the per-user store (live, not due for upload)
     // and removes it from the shared table. A row whose copy fails stays where it is.

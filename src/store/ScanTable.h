@@ -28,6 +28,7 @@ public:
 
     std::shared_ptr<Database> db() const;
     bool perUser() const { return store_ == Store::PerUser; }
+    const std::string& name() const { return table_; }
     std::string uuidColumn() const { return prefix_ + "UUID"; }
 
     std::vector<Row> byId(int64_t id) const;
