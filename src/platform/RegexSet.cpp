@@ -87,8 +87,9 @@ std::optional<size_t> RegexSet::firstFound(const std::string& text) const {
         icu::RegexMatcher* m = lease.at(i);
         if (!m)
             continue;
+        // The matcher was just reset onto the subject, so the search starts at its beginning.
         UErrorCode status = U_ZERO_ERROR;
-        if (m->find(0, status) && U_SUCCESS(status))
+        if (m->find(status) && U_SUCCESS(status))
             return i;
     }
     return std::nullopt;
