@@ -2,12 +2,7 @@
 
 namespace morvane {
 
-ThreadPool::ThreadPool(RunLoop& loop, size_t threads) : loop_(loop) {
-    if (threads == 0)
-        threads = 1;
-    for (size_t i = 0; i < threads; ++i)
-        threads_.emplace_back([this] { worker(); });
-}
+ThreadPool::ThreadPool(RunLoop& loop, size_t threads) : loop_(loop), size_(threads == 0 ? 1 : threads) {}
 
 ThreadPool::~ThreadPool() {
     {
@@ -23,6 +18,9 @@ void ThreadPool::submit(std::function<void()> work) {
     {
         std::lock_guard lock(mutex_);
         jobs_.push_back(std::move(work));
+        // The workers start with the first job: most commands never use the pool.
+        while (threads_.size() < size_)
+            threads_.emplace_back([this] { worker(); });
     }
     cv_.notify_one();
 }

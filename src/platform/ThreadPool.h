@@ -36,6 +36,7 @@ public:
 private:
     void worker();
     RunLoop& loop_;
+    const size_t size_;
     std::mutex mutex_;
     std::condition_variable cv_;
     std::condition_variable idle_;

@@ -3,7 +3,12 @@
 #include "platform/Regex.h"
 #include "platform/ThreadPool.h"
 
-#include <httplib.h>
+#include "platform/Paths.h"
+#include "platform/linux/HttpTransfer.h"
+
+#include <dlfcn.h>
+
+#include <mutex>
 
 namespace morvane {
 
@@ -16,6 +21,38 @@ std::string joinQuery(const std::vector<std::pair<std::string, std::string>>& pa
     }
     return out;
 }
+
+namespace {
+
+// A transfer that only reports why the module could not be used.
+std::string moduleError;
+void missingModule(const HttpRequest*, const char*, const char*, HttpResponse* response) {
+    response->error = moduleError;
+}
+
+// The transfer module is looked for next to the executable and one folder up (the tests
+// and benchmarks run from folders below the build folder). It is loaded once and kept.
+HttpTransferFunction transferFunction() {
+    static std::once_flag once;
+    static HttpTransferFunction function = missingModule;
+    std::call_once(once, [] {
+        const auto dir = Paths::executableDir();
+        for (const auto& candidate : {dir / kHttpModuleName, dir.parent_path() / kHttpModuleName}) {
+            if (void* module = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+                if (void* symbol = dlsym(module, kHttpTransferSymbol)) {
+                    function = reinterpret_cast<HttpTransferFunction>(symbol);
+                    return;
+                }
+                moduleError = "HTTP module without its transfer function: " + candidate.string();
+                return;
+            }
+            moduleError = std::string("HTTP module not loaded: ") + dlerror();
+        }
+    });
+    return function;
+}
+
+} // namespace
 
 LinuxHttp::LinuxHttp(RunLoop& loop) : loop_(loop), pool_(std::make_unique<ThreadPool>(loop, 4)) {}
 LinuxHttp::~LinuxHttp() = default;
@@ -31,41 +68,7 @@ HttpResponse LinuxHttp::sendSync(const HttpRequest& request) {
     std::string target = m->groups[2].empty() ? "/" : m->groups[2];
     if (target[0] == '?')
         target = "/" + target;
-    httplib::Client client(origin);
-    const time_t sec = request.timeoutMs / 1000, usec = (request.timeoutMs % 1000) * 1000;
-    client.set_connection_timeout(sec, usec);
-    client.set_read_timeout(sec, usec);
-    client.set_write_timeout(sec, usec);
-    client.set_follow_location(true);
-    httplib::Headers headers;
-    for (const auto& [k, v] : request.headers)
-        headers.emplace(k, v);
-
-    httplib::Result result{nullptr, httplib::Error::Unknown};
-    const std::string type = request.contentType.empty() ? "application/octet-stream" : request.contentType;
-    if (request.method == "GET") {
-        result = client.Get(target.c_str(), headers);
-    } else if (!request.multipart.empty()) {
-        httplib::MultipartFormDataItems items;
-        for (const auto& p : request.multipart)
-            items.push_back({p.name, p.data, p.filename, p.contentType});
-        result = client.Post(target.c_str(), headers, items);
-    } else if (request.method == "POST") {
-        result = client.Post(target.c_str(), headers, request.body, type.c_str());
-    } else if (request.method == "PUT") {
-        result = client.Put(target.c_str(), headers, request.body, type.c_str());
-    } else {
-        response.error = "unsupported method " + request.method;
-        return response;
-    }
-    if (!result) {
-        response.error = httplib::to_string(result.error());
-        return response;
-    }
-    response.status = result->status;
-    response.body = result->body;
-    for (const auto& [k, v] : result->headers)
-        response.headers[k] = v;
+    transferFunction()(&request, origin.c_str(), target.c_str(), &response);
     return response;
 }
 
