@@ -125,7 +125,21 @@ private:
 CliEvents::CliEvents(CliContext& ctx, std::vector<std::string> answers)
     : ctx_(ctx), answers_(answers.begin(), answers.end()) {}
 
+// The recording facilities point back at this object: they leave with it, so nothing that
+// runs later (the environment's own teardown included) reaches a destroyed recorder.
+CliEvents::~CliEvents() {
+    if (!installed_ || !Environment::hasCurrent())
+        return;
+    Environment& e = env();
+    e.setUi(std::make_shared<NullUi>());
+    Launcher::setShared(nullptr);
+    Composer::setShared(nullptr);
+    Pasteboard::setShared(nullptr);
+    WebView::setFactory(nullptr);
+}
+
 void CliEvents::install() {
+    installed_ = true;
     Environment& e = env();
     e.setUi(std::make_shared<CliUi>(*this));
     Launcher::setShared(std::make_shared<RecordingLauncher>(*this));

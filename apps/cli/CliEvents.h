@@ -21,6 +21,9 @@ namespace morvane::cli {
 class CliEvents {
 public:
     CliEvents(CliContext& ctx, std::vector<std::string> answers);
+    ~CliEvents();
+    CliEvents(const CliEvents&) = delete;
+    CliEvents& operator=(const CliEvents&) = delete;
     // Replaces the client's facilities by recording ones (the environment must be open).
     void install();
 
@@ -40,6 +43,7 @@ private:
     CliContext& ctx_;
     std::deque<std::string> answers_;
     bool muted_ = false;
+    bool installed_ = false;
     nlohmann::json events_ = nlohmann::json::array();
 };
 
