@@ -12,6 +12,7 @@
 #include "platform/linux/LinuxPasteboard.h"
 
 #include <algorithm>
+#include <chrono>
 #include <iostream>
 #include <unistd.h>
 
@@ -207,10 +208,16 @@ void CliEvents::screen(const std::string& what, const std::shared_ptr<Screen>& s
 
 void CliEvents::settle() {
     Environment& e = env();
-    for (int round = 0; round < 4; ++round) {
-        e.loop().runUntil([&] { return e.loop().pending() == 0; }, 3000);
+    using namespace std::chrono;
+    // Idle: nothing queued on the loop and no page or report request still on the wire.
+    // The bound is longer than a request's own timeout, so a slow or failing load always
+    // reaches its page (title, "网络挂了") before the command reports.
+    const auto deadline = steady_clock::now() + seconds(20);
+    auto idle = [&e] { return e.loop().pending() == 0 && e.http().inFlight() == 0; };
+    while (steady_clock::now() < deadline) {
+        e.loop().runUntil(idle, duration_cast<milliseconds>(deadline - steady_clock::now()).count());
         e.pool().waitIdle();
-        if (e.loop().pending() == 0)
+        if (idle())
             break;
     }
 }

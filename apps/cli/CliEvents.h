@@ -31,7 +31,8 @@ public:
     // While muted, events are neither printed nor kept (a page loading before a command).
     void setMuted(bool muted) { muted_ = muted; }
     const nlohmann::json& events() const { return events_; }
-    // Runs the client's loop until nothing is left to do (or a few seconds passed).
+    // Runs the client's loop until nothing is left to do: no queued work, no background job,
+    // no request on the wire (bounded by twenty seconds).
     static void settle();
 
     // The answer to a dialog with these buttons: the next --answer, else a prompt at a

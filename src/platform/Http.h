@@ -35,6 +35,9 @@ public:
     virtual ~Http() = default;
     virtual void send(HttpRequest request, std::function<void(HttpResponse)> done) = 0;
     virtual HttpResponse sendSync(const HttpRequest& request) = 0;
+    // Requests given to send() whose completion is not yet on the run loop: a caller that
+    // waits for the client to settle waits for these too.
+    virtual size_t inFlight() const { return 0; }
 };
 
 // Builds an "application/x-www-form-urlencoded" style query: key=value pairs joined by

@@ -73,12 +73,14 @@ HttpResponse LinuxHttp::sendSync(const HttpRequest& request) {
 }
 
 void LinuxHttp::send(HttpRequest request, std::function<void(HttpResponse)> done) {
+    ++inFlight_;
     pool_->submit([this, request = std::move(request), done = std::move(done)]() mutable {
         auto response = std::make_shared<HttpResponse>(sendSync(request));
         loop_.post([done = std::move(done), response] {
             if (done)
                 done(std::move(*response));
         });
+        --inFlight_; // only now: the completion is already queued on the loop
     });
 }
 

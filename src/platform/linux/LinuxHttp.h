@@ -2,6 +2,7 @@
 #include "platform/Http.h"
 #include "platform/RunLoop.h"
 
+#include <atomic>
 #include <memory>
 
 namespace morvane {
@@ -16,10 +17,12 @@ public:
     ~LinuxHttp() override;
     void send(HttpRequest request, std::function<void(HttpResponse)> done) override;
     HttpResponse sendSync(const HttpRequest& request) override;
+    size_t inFlight() const override { return inFlight_; }
 
 private:
     RunLoop& loop_;
     std::unique_ptr<ThreadPool> pool_;
+    std::atomic<size_t> inFlight_{0};
 };
 
 } // namespace morvane
