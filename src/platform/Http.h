@@ -35,8 +35,8 @@ public:
     virtual ~Http() = default;
     virtual void send(HttpRequest request, std::function<void(HttpResponse)> done) = 0;
     virtual HttpResponse sendSync(const HttpRequest& request) = 0;
-    // Requests given to send() whose completion is not yet on the run loop: a caller that
-    // waits for the client to settle waits for these too.
+    // Requests given to send() whose completion has not yet run on the run loop: a caller
+    // that waits for the client to settle waits for these too.
     virtual size_t inFlight() const { return 0; }
 };
 

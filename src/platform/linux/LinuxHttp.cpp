@@ -73,14 +73,16 @@ HttpResponse LinuxHttp::sendSync(const HttpRequest& request) {
 }
 
 void LinuxHttp::send(HttpRequest request, std::function<void(HttpResponse)> done) {
-    ++inFlight_;
+    ++*inFlight_;
     pool_->submit([this, request = std::move(request), done = std::move(done)]() mutable {
         auto response = std::make_shared<HttpResponse>(sendSync(request));
-        loop_.post([done = std::move(done), response] {
+        // The count drops on the loop, as the completion runs: whoever waits on the loop
+        // for the count to reach zero is woken by this very post.
+        loop_.post([done = std::move(done), response, inFlight = inFlight_] {
+            --*inFlight;
             if (done)
                 done(std::move(*response));
         });
-        --inFlight_; // only now: the completion is already queued on the loop
     });
 }
 

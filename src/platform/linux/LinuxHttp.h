@@ -17,12 +17,12 @@ public:
     ~LinuxHttp() override;
     void send(HttpRequest request, std::function<void(HttpResponse)> done) override;
     HttpResponse sendSync(const HttpRequest& request) override;
-    size_t inFlight() const override { return inFlight_; }
+    size_t inFlight() const override { return *inFlight_; }
 
 private:
     RunLoop& loop_;
     std::unique_ptr<ThreadPool> pool_;
-    std::atomic<size_t> inFlight_{0};
+    std::shared_ptr<std::atomic<size_t>> inFlight_ = std::make_shared<std::atomic<size_t>>(0);
 };
 
 } // namespace morvane
