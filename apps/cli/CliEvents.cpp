@@ -18,13 +18,14 @@
 
 namespace morvane::cli {
 
-namespace {
 std::string joined(const std::vector<std::string>& list) {
     std::string out;
     for (const auto& s : list)
         out += (out.empty() ? "" : ", ") + s;
     return out;
 }
+
+namespace {
 
 // Dialogs and menus go to the event list; navigation is reported as screens.
 class CliUi : public Ui {

@@ -13,6 +13,9 @@ class Screen;
 
 namespace morvane::cli {
 
+// Buttons or options as the terminal shows them: "a, b, c".
+std::string joined(const std::vector<std::string>& list);
+
 // What a page session shows, in order: dialogs and menus (answered from --answer, a
 // terminal prompt, or cancelled), scripts run in the page, URLs opened outside, screens
 // presented, files written and summary changes. Installing it puts a recording Ui,

@@ -1,4 +1,5 @@
 #include "CliContext.h"
+#include "CliEvents.h"
 
 #include "platform/Environment.h"
 #include "platform/Launcher.h"
@@ -9,9 +10,6 @@
 #include "update/UpdateThreads.h"
 
 #include <algorithm>
-#include <deque>
-#include <iostream>
-#include <unistd.h>
 
 namespace morvane::cli {
 
@@ -23,16 +21,9 @@ struct StartOptions {
 
 // What the launch shows: the tab it selects, the version dialog (answered from --answer,
 // else asked at a terminal, otherwise closed without a choice) and the address it opens.
-std::string joined(const std::vector<std::string>& list) {
-    std::string out;
-    for (const auto& s : list)
-        out += (out.empty() ? "" : ", ") + s;
-    return out;
-}
-
 struct StartScreen : NullUi {
-    std::deque<std::string> answers;
-    bool askAtTerminal = false;
+    StartScreen(CliContext& ctx, std::vector<std::string> answers) : events(ctx, std::move(answers)) {}
+    CliEvents events; // answers only: its recorders are not installed
     std::optional<int> tab;
     nlohmann::json dialog;
     std::optional<std::string> opened;
@@ -44,17 +35,7 @@ struct StartScreen : NullUi {
         if (cancel)
             buttons.push_back(*cancel);
         buttons.insert(buttons.end(), others.begin(), others.end());
-        std::optional<std::string> answer;
-        if (!answers.empty()) {
-            answer = answers.front();
-            answers.pop_front();
-        } else if (askAtTerminal) {
-            std::cout << title << ": " << message << "\n  choose [" << joined(buttons)
-                      << "] (empty closes): " << std::flush;
-            std::string line;
-            if (std::getline(std::cin, line) && !line.empty())
-                answer = line;
-        }
+        const auto answer = events.answerFor(title + ": " + message, buttons);
         int index = -1;
         std::string chosen;
         if (auto it = answer ? std::find(buttons.begin(), buttons.end(), *answer) : buttons.end();
@@ -114,9 +95,7 @@ static Registrar start(59, [](CLI::App& app, CliContext& ctx) {
             ctx.fail("the first-run install did not finish");
             return;
         }
-        auto screen = std::make_shared<StartScreen>();
-        screen->answers.assign(opts->answers.begin(), opts->answers.end());
-        screen->askAtTerminal = !ctx.json && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+        auto screen = std::make_shared<StartScreen>(ctx, opts->answers);
         env().setUi(screen);
         Launcher::setShared(std::make_shared<StartLauncher>(*screen));
 

@@ -1,11 +1,9 @@
 #include "scanresult/ChildRegex.h"
 
-#include "scanresult/RuleTables.h"
 #include "store/CacheExtension.h"
+#include "store/DB.h"
 
 namespace morvane {
-
-using ruletables::connection;
 
 ChildRegex ChildRegex::fromRow(const Row& row) {
     return {row.text("_idStr"), row.text("_regexPid"), row.text("_regexContent")};
@@ -13,7 +11,7 @@ ChildRegex ChildRegex::fromRow(const Row& row) {
 
 static std::vector<ChildRegex> readChildren(Database* db, const std::string& sql, const SqlParams& params) {
     std::vector<ChildRegex> out;
-    auto conn = connection(db);
+    auto conn = DB::openOr(db);
     if (!conn)
         return out;
     for (const Row& row : conn->query(sql, params))
@@ -22,7 +20,7 @@ static std::vector<ChildRegex> readChildren(Database* db, const std::string& sql
 }
 
 std::vector<ChildRegex> ChildRegex::findChildRegexByPIDStr(const std::string& pid, const std::string& ext) {
-    auto t = ruletables::table("ChildRegexTableDB", ext);
+    auto t = CacheExtension::table("ChildRegexTableDB", ext);
     if (!t)
         return {};
     return readChildren(nullptr, "select * from " + *t + " where _regexPid = ? order by rowid asc", {pid});
@@ -33,7 +31,7 @@ std::vector<ChildRegex> ChildRegex::findChildRegexByPIDStr(const std::string& pi
 }
 
 std::optional<ChildRegex> ChildRegex::findChildRegexByIDStr(const std::string& id, const std::string& ext) {
-    auto t = ruletables::table("ChildRegexTableDB", ext);
+    auto t = CacheExtension::table("ChildRegexTableDB", ext);
     if (!t)
         return std::nullopt;
     auto rows = readChildren(nullptr, "select * from " + *t + " where _idStr = ? order by rowid asc limit 1", {id});
@@ -43,15 +41,15 @@ std::optional<ChildRegex> ChildRegex::findChildRegexByIDStr(const std::string& i
 }
 
 std::vector<ChildRegex> ChildRegex::findAllFromDB(Database& db, const std::string& ext) {
-    auto t = ruletables::table("ChildRegexTableDB", ext);
+    auto t = CacheExtension::table("ChildRegexTableDB", ext);
     if (!t)
         return {};
     return readChildren(&db, "select * from " + *t + " order by rowid asc", {});
 }
 
 bool ChildRegex::insertWithChildRegex(const ChildRegex& r, const std::string& ext, Database* db) {
-    auto t = ruletables::table("ChildRegexTableDB", ext);
-    auto conn = connection(db);
+    auto t = CacheExtension::table("ChildRegexTableDB", ext);
+    auto conn = DB::openOr(db);
     if (!t || !conn)
         return false;
     return conn->exec("insert into " + *t + " (_idStr,_regexPid,_regexContent) values(?,?,?)",
@@ -59,8 +57,8 @@ bool ChildRegex::insertWithChildRegex(const ChildRegex& r, const std::string& ex
 }
 
 bool ChildRegex::updateWithChildRegex(const ChildRegex& r, const std::string& ext, Database* db) {
-    auto t = ruletables::table("ChildRegexTableDB", ext);
-    auto conn = connection(db);
+    auto t = CacheExtension::table("ChildRegexTableDB", ext);
+    auto conn = DB::openOr(db);
     if (!t || !conn)
         return false;
     return conn->exec("update " + *t + " set _regexPid = ?,_regexContent = ? where _idStr = ?",
@@ -68,7 +66,7 @@ bool ChildRegex::updateWithChildRegex(const ChildRegex& r, const std::string& ex
 }
 
 std::optional<std::string> ChildRegex::createTableSql(const std::string& ext) {
-    auto t = ruletables::table("ChildRegexTableDB", ext);
+    auto t = CacheExtension::table("ChildRegexTableDB", ext);
     if (!t)
         return std::nullopt;
     return "CREATE TABLE IF NOT EXISTS " + *t +
@@ -77,7 +75,7 @@ std::optional<std::string> ChildRegex::createTableSql(const std::string& ext) {
 }
 
 std::optional<std::string> ChildRegex::dropTableSql(const std::string& ext) {
-    auto t = ruletables::table("ChildRegexTableDB", ext);
+    auto t = CacheExtension::table("ChildRegexTableDB", ext);
     if (!t)
         return std::nullopt;
     return "DROP TABLE IF EXISTS " + *t;

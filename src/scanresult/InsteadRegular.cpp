@@ -1,11 +1,9 @@
 #include "scanresult/InsteadRegular.h"
 
-#include "scanresult/RuleTables.h"
 #include "store/CacheExtension.h"
+#include "store/DB.h"
 
 namespace morvane {
-
-using ruletables::connection;
 
 InsteadRegular InsteadRegular::fromRow(const Row& row) {
     InsteadRegular r;
@@ -18,7 +16,7 @@ InsteadRegular InsteadRegular::fromRow(const Row& row) {
 
 static std::vector<InsteadRegular> readInsteads(Database* db, const std::string& sql, const SqlParams& params) {
     std::vector<InsteadRegular> out;
-    auto conn = connection(db);
+    auto conn = DB::openOr(db);
     if (!conn)
         return out;
     for (const Row& row : conn->query(sql, params))
@@ -28,8 +26,8 @@ static std::vector<InsteadRegular> readInsteads(Database* db, const std::string&
 
 std::vector<InsteadRegular> InsteadRegular::findInsteadsFrom(const std::string& ext, const std::string& ruleId,
                                                              bool haveChild) {
-    auto t = ruletables::table("InsteadRegularTableDB", ext);
-    auto c = ruletables::table("ChildRegexTableDB", ext);
+    auto t = CacheExtension::table("InsteadRegularTableDB", ext);
+    auto c = CacheExtension::table("ChildRegexTableDB", ext);
     if (!t || !c)
         return {};
     if (!haveChild)
@@ -42,7 +40,7 @@ std::vector<InsteadRegular> InsteadRegular::findInsteadsFrom(const std::string& 
 
 std::vector<InsteadRegular> InsteadRegular::findRegexReplaceNameByPIDStr(const std::string& ownerId,
                                                                          const std::string& ext) {
-    auto t = ruletables::table("InsteadRegularTableDB", ext);
+    auto t = CacheExtension::table("InsteadRegularTableDB", ext);
     if (!t)
         return {};
     return readInsteads(nullptr, "select * from " + *t + " where _regexPid = ? order by rowid asc", {ownerId});
@@ -54,22 +52,22 @@ std::vector<InsteadRegular> InsteadRegular::findRegexReplaceNameByPIDStr(const s
 
 std::vector<InsteadRegular> InsteadRegular::findRegexReplaceNameByIDStr(const std::string& id,
                                                                         const std::string& ext) {
-    auto t = ruletables::table("InsteadRegularTableDB", ext);
+    auto t = CacheExtension::table("InsteadRegularTableDB", ext);
     if (!t)
         return {};
     return readInsteads(nullptr, "select * from " + *t + " where _idStr = ? order by rowid asc", {id});
 }
 
 std::vector<InsteadRegular> InsteadRegular::findAllFromDB(Database& db, const std::string& ext) {
-    auto t = ruletables::table("InsteadRegularTableDB", ext);
+    auto t = CacheExtension::table("InsteadRegularTableDB", ext);
     if (!t)
         return {};
     return readInsteads(&db, "select * from " + *t + " order by rowid asc", {});
 }
 
 bool InsteadRegular::insertWithInsteadRegular(const InsteadRegular& r, const std::string& ext, Database* db) {
-    auto t = ruletables::table("InsteadRegularTableDB", ext);
-    auto conn = connection(db);
+    auto t = CacheExtension::table("InsteadRegularTableDB", ext);
+    auto conn = DB::openOr(db);
     if (!t || !conn)
         return false;
     return conn->exec("insert into " + *t + " (_idStr,_regexGroupID,_regexReplaceName,_regexPid) values(?,?,?,?)",
@@ -77,8 +75,8 @@ bool InsteadRegular::insertWithInsteadRegular(const InsteadRegular& r, const std
 }
 
 bool InsteadRegular::updateWithInsteadRegular(const InsteadRegular& r, const std::string& ext, Database* db) {
-    auto t = ruletables::table("InsteadRegularTableDB", ext);
-    auto conn = connection(db);
+    auto t = CacheExtension::table("InsteadRegularTableDB", ext);
+    auto conn = DB::openOr(db);
     if (!t || !conn)
         return false;
     return conn->exec("update " + *t + " set _regexGroupID = ?,_regexReplaceName = ?,_regexPid = ? where _idStr = ?",
@@ -86,7 +84,7 @@ bool InsteadRegular::updateWithInsteadRegular(const InsteadRegular& r, const std
 }
 
 std::optional<std::string> InsteadRegular::createTableSql(const std::string& ext) {
-    auto t = ruletables::table("InsteadRegularTableDB", ext);
+    auto t = CacheExtension::table("InsteadRegularTableDB", ext);
     if (!t)
         return std::nullopt;
     return "CREATE TABLE IF NOT EXISTS " + *t +
@@ -94,7 +92,7 @@ std::optional<std::string> InsteadRegular::createTableSql(const std::string& ext
 }
 
 std::optional<std::string> InsteadRegular::dropTableSql(const std::string& ext) {
-    auto t = ruletables::table("InsteadRegularTableDB", ext);
+    auto t = CacheExtension::table("InsteadRegularTableDB", ext);
     if (!t)
         return std::nullopt;
     return "DROP TABLE IF EXISTS " + *t;

@@ -1,12 +1,9 @@
 #include "scanresult/RegularContent.h"
 
-#include "scanresult/RuleTables.h"
 #include "store/CacheExtension.h"
 #include "store/DB.h"
 
 namespace morvane {
-
-using ruletables::connection;
 
 RegularContent RegularContent::fromRow(const Row& row) {
     RegularContent r;
@@ -29,7 +26,7 @@ RegularContent RegularContent::fromRow(const Row& row) {
 
 static std::vector<RegularContent> readRules(Database* db, const std::string& sql, const SqlParams& params) {
     std::vector<RegularContent> out;
-    auto conn = connection(db);
+    auto conn = DB::openOr(db);
     if (!conn)
         return out;
     for (const Row& row : conn->query(sql, params))
@@ -39,7 +36,7 @@ static std::vector<RegularContent> readRules(Database* db, const std::string& sq
 
 std::vector<RegularContent> RegularContent::findRegularContentsWithCodeType(const std::string& codeType,
                                                                             const std::string& ext) {
-    auto t = ruletables::table("RegularContentDB", ext);
+    auto t = CacheExtension::table("RegularContentDB", ext);
     if (!t)
         return {};
     auto rules = readRules(nullptr, "select * from " + *t + " where _codetype=? order by _order desc, rowid asc",
@@ -58,14 +55,14 @@ std::vector<RegularContent> RegularContent::findAllOneDCode() {
 }
 
 std::vector<RegularContent> RegularContent::findAllFromDB(Database& db, const std::string& ext) {
-    auto t = ruletables::table("RegularContentDB", ext);
+    auto t = CacheExtension::table("RegularContentDB", ext);
     if (!t)
         return {};
     return readRules(&db, "select * from " + *t + " order by _order desc, rowid asc", {});
 }
 
 std::optional<std::string> RegularContent::findShareContentWithTypeEN(const std::string& typeEn) {
-    auto t = ruletables::table("RegularContentDB", CacheExtension::main());
+    auto t = CacheExtension::table("RegularContentDB", CacheExtension::main());
     if (!t)
         return std::nullopt;
     auto rules = readRules(nullptr, "select * from " + *t + " where _type_en = ? order by rowid asc", {typeEn});
@@ -76,8 +73,8 @@ std::optional<std::string> RegularContent::findShareContentWithTypeEN(const std:
 
 nlohmann::json RegularContent::findRegularContentALL(const std::string& ext) {
     nlohmann::json out = nlohmann::json::array();
-    auto t = ruletables::table("RegularContentDB", ext);
-    auto conn = connection(nullptr);
+    auto t = CacheExtension::table("RegularContentDB", ext);
+    auto conn = DB::openOr(nullptr);
     if (!t || !conn)
         return out;
     for (const Row& row : conn->query("select _idStr, _version from " + *t + " order by rowid asc"))
@@ -86,16 +83,16 @@ nlohmann::json RegularContent::findRegularContentALL(const std::string& ext) {
 }
 
 bool RegularContent::isExistsAtCache(const std::string& ext) const {
-    auto t = ruletables::table("RegularContentDB", ext);
-    auto conn = connection(nullptr);
+    auto t = CacheExtension::table("RegularContentDB", ext);
+    auto conn = DB::openOr(nullptr);
     if (!t || !conn)
         return false;
     return conn->queryOne("select 1 from " + *t + " where _idStr = ?", {_idStr}).has_value();
 }
 
 bool RegularContent::insertWithRegularContent(const RegularContent& r, const std::string& ext, Database* db) {
-    auto t = ruletables::table("RegularContentDB", ext);
-    auto conn = connection(db);
+    auto t = CacheExtension::table("RegularContentDB", ext);
+    auto conn = DB::openOr(db);
     if (!t || !conn)
         return false;
     return conn->exec("insert into " + *t +
@@ -108,8 +105,8 @@ bool RegularContent::insertWithRegularContent(const RegularContent& r, const std
 }
 
 bool RegularContent::updateWithRegularContent(const RegularContent& r, const std::string& ext, Database* db) {
-    auto t = ruletables::table("RegularContentDB", ext);
-    auto conn = connection(db);
+    auto t = CacheExtension::table("RegularContentDB", ext);
+    auto conn = DB::openOr(db);
     if (!t || !conn)
         return false;
     return conn->exec("update " + *t +
@@ -122,7 +119,7 @@ bool RegularContent::updateWithRegularContent(const RegularContent& r, const std
 }
 
 std::optional<std::string> RegularContent::createTableSql(const std::string& ext) {
-    auto t = ruletables::table("RegularContentDB", ext);
+    auto t = CacheExtension::table("RegularContentDB", ext);
     if (!t)
         return std::nullopt;
     return "CREATE TABLE IF NOT EXISTS " + *t +
@@ -133,7 +130,7 @@ std::optional<std::string> RegularContent::createTableSql(const std::string& ext
 }
 
 std::optional<std::string> RegularContent::dropTableSql(const std::string& ext) {
-    auto t = ruletables::table("RegularContentDB", ext);
+    auto t = CacheExtension::table("RegularContentDB", ext);
     if (!t)
         return std::nullopt;
     return "DROP TABLE IF EXISTS " + *t;

@@ -39,6 +39,12 @@ std::optional<fs::path> DB::DBPathForDocument() {
     return path;
 }
 
+std::shared_ptr<Database> DB::openOr(Database* given) {
+    if (given)
+        return std::shared_ptr<Database>(std::shared_ptr<Database>(), given);
+    return open();
+}
+
 std::shared_ptr<Database> DB::open() {
     auto& c = connections();
     std::lock_guard lock(c.mutex);

@@ -14,6 +14,9 @@ class DB {
 public:
     static std::optional<std::filesystem::path> DBPathForDocument();
     static std::shared_ptr<Database> open();
+    // The connection a copy or import job hands in (kept alive by that caller for the
+    // call), else the shared one.
+    static std::shared_ptr<Database> openOr(Database* given);
     static void close();
     static std::shared_ptr<Database> openForRes();
     static void closeForRes();

@@ -5,14 +5,6 @@
 
 namespace morvane {
 
-namespace {
-std::shared_ptr<Database> connection(Database* given) {
-    if (given) // not owned: the caller keeps it alive for the call
-        return std::shared_ptr<Database>(std::shared_ptr<Database>(), given);
-    return DB::open();
-}
-} // namespace
-
 BaseSrcManager BaseSrcManager::fromRow(const Row& row) {
     BaseSrcManager r;
     r.mid = row.text("_id");
@@ -27,7 +19,7 @@ BaseSrcManager BaseSrcManager::fromRow(const Row& row) {
 bool BaseSrcManager::insertWithBaseSrc(const BaseSrcManager& r, const std::string& ext, Database* db,
                                        bool nullBaseUrl) {
     auto t = CacheExtension::table("baseSrc", ext);
-    auto conn = connection(db);
+    auto conn = DB::openOr(db);
     if (!t || !conn)
         return false;
     SqlValue base = nullBaseUrl && r.baseUrl.empty() ? SqlValue{} : SqlValue{r.baseUrl};
@@ -37,7 +29,7 @@ bool BaseSrcManager::insertWithBaseSrc(const BaseSrcManager& r, const std::strin
 
 bool BaseSrcManager::updataBaseSrc(const BaseSrcManager& r, const std::string& ext, Database* db) {
     auto t = CacheExtension::table("baseSrc", ext);
-    auto conn = connection(db);
+    auto conn = DB::openOr(db);
     if (!t || !conn)
         return false;
     return conn->exec("UPDATE " + *t + " SET _pid=?,_type=?,_baseurl=?,_filename=?,_version=? WHERE _id=?",
@@ -45,7 +37,7 @@ bool BaseSrcManager::updataBaseSrc(const BaseSrcManager& r, const std::string& e
 }
 
 std::vector<BaseSrcManager> BaseSrcManager::findAll(const std::string& ext) {
-    auto conn = connection(nullptr);
+    auto conn = DB::openOr(nullptr);
     return conn ? findAllFromDB(*conn, ext) : std::vector<BaseSrcManager>{};
 }
 
