@@ -1,23 +1,22 @@
-#define ZX_USE_UTF8 1
 #include "ScanComponent/EanReader.h"
 
-#include <ZXing/ReadBarcode.h>
+#include "ScanComponent/DecoderModule.h"
 
 namespace morvane {
 
+namespace {
+void collect(void* context, const char* text, size_t length, const float*, int) {
+    static_cast<std::vector<std::string>*>(context)->emplace_back(text, length);
+}
+} // namespace
+
 std::vector<std::string> EanReader::readAll(const GreyView& grey) {
     std::vector<std::string> texts;
-    if (!grey.data || grey.width <= 0 || grey.height <= 0)
+    const MorvaneDecoders* decoders = decoderModule();
+    if (!decoders || !grey.data || grey.width <= 0 || grey.height <= 0)
         return texts;
-    auto hints = ZXing::DecodeHints()
-                     .setFormats(ZXing::BarcodeFormat::EAN13 | ZXing::BarcodeFormat::EAN8)
-                     .setBinarizer(ZXing::Binarizer::LocalAverage)
-                     .setTryHarder(true)
-                     .setTryRotate(true);
-    ZXing::ImageView view(grey.data, grey.width, grey.height, ZXing::ImageFormat::Lum, grey.bytesPerRow);
-    for (const auto& r : ZXing::ReadBarcodes(view, hints))
-        if (r.isValid())
-            texts.push_back(r.text());
+    const MorvaneGrey view{grey.data, grey.width, grey.height, grey.bytesPerRow};
+    decoders->readEan(&view, collect, &texts);
     return texts;
 }
 

@@ -7,7 +7,8 @@
 namespace morvane {
 
 // The barcode reader shared by the camera's barcode mode and the still-image decode:
-// zbar with every symbology off except EAN-13 and EAN-8, a new scanner per picture.
+// zbar (in the decoder module) with every symbology off except EAN-13 and EAN-8, a new
+// scanner per picture.
 class ZbarReader {
 public:
     // The digits of the one barcode in the picture's stored pixels (the orientation tag

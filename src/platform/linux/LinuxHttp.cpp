@@ -1,14 +1,9 @@
 #include "platform/linux/LinuxHttp.h"
 
+#include "platform/Module.h"
 #include "platform/Regex.h"
 #include "platform/ThreadPool.h"
-
-#include "platform/Paths.h"
 #include "platform/linux/HttpTransfer.h"
-
-#include <dlfcn.h>
-
-#include <mutex>
 
 namespace morvane {
 
@@ -27,28 +22,14 @@ namespace {
 // A transfer that only reports why the module could not be used.
 std::string moduleError;
 void missingModule(const HttpRequest*, const char*, const char*, HttpResponse* response) {
-    response->error = moduleError;
+    response->error = "HTTP " + moduleError;
 }
 
-// The transfer module is looked for next to the executable and one folder up (the tests
-// and benchmarks run from folders below the build folder). It is loaded once and kept.
 HttpTransferFunction transferFunction() {
-    static std::once_flag once;
-    static HttpTransferFunction function = missingModule;
-    std::call_once(once, [] {
-        const auto dir = Paths::executableDir();
-        for (const auto& candidate : {dir / kHttpModuleName, dir.parent_path() / kHttpModuleName}) {
-            if (void* module = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-                if (void* symbol = dlsym(module, kHttpTransferSymbol)) {
-                    function = reinterpret_cast<HttpTransferFunction>(symbol);
-                    return;
-                }
-                moduleError = "HTTP module without its transfer function: " + candidate.string();
-                return;
-            }
-            moduleError = std::string("HTTP module not loaded: ") + dlerror();
-        }
-    });
+    static const HttpTransferFunction function = [] {
+        void* symbol = moduleSymbol(kHttpModuleName, kHttpTransferSymbol, moduleError);
+        return symbol ? reinterpret_cast<HttpTransferFunction>(symbol) : missingModule;
+    }();
     return function;
 }
 
