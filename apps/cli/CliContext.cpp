@@ -6,6 +6,7 @@
 #include "update/ResourceCache.h"
 #include "update/ResourceCopy.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -13,18 +14,18 @@
 
 namespace morvane::cli {
 
-std::vector<std::pair<int, CommandSetup>>& commands() {
-    static std::vector<std::pair<int, CommandSetup>> list;
+std::vector<Command>& commands() {
+    static std::vector<Command> list;
     return list;
 }
 
-CLI::App* subcommand(CLI::App& parent, const std::string& name, const std::string& description) {
-    for (auto* existing : parent.get_subcommands([&](CLI::App* a) { return a->get_name() == name; }))
-        return existing;
-    return parent.add_subcommand(name, description);
+Registrar::Registrar(int order, std::string name, std::string description, CommandSetup setup) {
+    auto& list = commands();
+    Command command{order, std::move(name), std::move(description), std::move(setup)};
+    list.insert(std::upper_bound(list.begin(), list.end(), order,
+                                 [](int o, const Command& c) { return o < c.order; }),
+                std::move(command));
 }
-
-Registrar::Registrar(int order, CommandSetup setup) { commands().emplace_back(order, std::move(setup)); }
 
 void CliContext::openEnvironment() {
     if (Environment::hasCurrent())
@@ -83,6 +84,10 @@ void CliContext::enterClient() {
         return;
     }
     RuleLists::shared().reload();
+}
+
+nlohmann::json optionalText(const std::optional<std::string>& v) {
+    return v ? nlohmann::json(*v) : nlohmann::json();
 }
 
 void CliContext::printJson(const nlohmann::json& value) const {

@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,17 +36,25 @@ struct CliContext {
     void fail(const std::string& message, int code = kFailed);
 };
 
-// A command adds its subcommand to the app; its callback runs when chosen.
-using CommandSetup = std::function<void(CLI::App& app, CliContext& ctx)>;
+// A text that may be missing, as JSON: the string, or null.
+nlohmann::json optionalText(const std::optional<std::string>& v);
 
-// Each command file registers itself with a static Registrar.
+// A command fills in its own subcommand (options, callback); the callback runs when the
+// command is chosen. Several files may contribute to one command (e.g. "make").
+using CommandSetup = std::function<void(CLI::App* cmd, CliContext& ctx)>;
+
+// Each command file registers itself with a static Registrar: the command's place in the
+// help listing, its name and description, and its setup.
 struct Registrar {
-    Registrar(int order, CommandSetup setup);
+    Registrar(int order, std::string name, std::string description, CommandSetup setup);
 };
-std::vector<std::pair<int, CommandSetup>>& commands();
-
-// The subcommand `name` of `parent`, created when no command file made it yet (so that
-// several files can add children to one command, e.g. "make").
-CLI::App* subcommand(CLI::App& parent, const std::string& name, const std::string& description);
+struct Command {
+    int order;
+    std::string name;
+    std::string description;
+    CommandSetup setup;
+};
+// The registered commands, in their order.
+std::vector<Command>& commands();
 
 } // namespace morvane::cli

@@ -55,8 +55,7 @@ bool open(CliContext& ctx) {
 
 } // namespace
 
-static Registrar account(60, [](CLI::App& app, CliContext& ctx) {
-    auto* cmd = app.add_subcommand("account", "Show the account state; log in from a service reply; log out");
+static Registrar account(60, "account", "Show the account state; log in from a service reply; log out", [](CLI::App* cmd, CliContext& ctx) {
     cmd->require_subcommand(0, 1);
 
     auto reply = std::make_shared<std::string>();

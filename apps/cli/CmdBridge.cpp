@@ -31,8 +31,7 @@ private:
 };
 } // namespace
 
-static Registrar bridgeCommand(40, [](CLI::App& app, CliContext& ctx) {
-    auto* cmd = app.add_subcommand("bridge", "Run a page command URL and print everything it does");
+static Registrar bridgeCommand(40, "bridge", "Run a page command URL and print everything it does", [](CLI::App* cmd, CliContext& ctx) {
     auto opts = std::make_shared<BridgeOptions>();
     cmd->add_option("url", opts->url, "The command URL, e.g. 'http://client[tel:10086]jscallback[done]'")->required();
     cmd->add_option("--on", opts->on, "Run it on the result page of this scanned text (default: a general web page)");

@@ -12,8 +12,7 @@ struct DecodeOptions {
 };
 } // namespace
 
-static Registrar decodeCommand(30, [](CLI::App& app, CliContext& ctx) {
-    auto* cmd = app.add_subcommand("decode", "Decode the QR code or EAN barcode in picture files (PNG or JPEG)");
+static Registrar decodeCommand(30, "decode", "Decode the QR code or EAN barcode in picture files (PNG or JPEG)", [](CLI::App* cmd, CliContext& ctx) {
     auto opts = std::make_shared<DecodeOptions>();
     cmd->add_option("files", opts->files, "Picture files")->required();
     cmd->add_option("--camera-mode", opts->cameraMode,

@@ -17,8 +17,8 @@ struct AddOptions {
 };
 } // namespace
 
-static Registrar favourites(41, [](CLI::App& app, CliContext& ctx) {
-    auto* cmd = addScanListCommand(app, ctx, ScanFamily::Favourites);
+static Registrar favourites(41, "favourites", "List, add and delete favourites", [](CLI::App* cmd, CliContext& ctx) {
+    addScanListCommand(cmd, ctx, ScanFamily::Favourites);
     auto opts = std::make_shared<AddOptions>();
     auto* add = cmd->add_subcommand("add", "Keep a text as a favourite (recognised like a scan)");
     add->add_option("text", opts->text, "The content")->required();

@@ -2,6 +2,7 @@
 
 namespace morvane::cli {
 
-static Registrar history(40, [](CLI::App& app, CliContext& ctx) { addScanListCommand(app, ctx, ScanFamily::History); });
+static Registrar history(40, "history", "List and delete the scan history",
+                         [](CLI::App* cmd, CliContext& ctx) { addScanListCommand(cmd, ctx, ScanFamily::History); });
 
 } // namespace morvane::cli

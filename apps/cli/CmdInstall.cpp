@@ -8,8 +8,7 @@
 
 namespace morvane::cli {
 
-static Registrar install(60, [](CLI::App& app, CliContext& ctx) {
-    auto* cmd = app.add_subcommand("install", "Run the first-run install again: rules, pages and messages from the package");
+static Registrar install(60, "install", "Run the first-run install again: rules, pages and messages from the package", [](CLI::App* cmd, CliContext& ctx) {
     cmd->callback([&ctx] {
         ctx.openEnvironment();
         ctx.entered = true;

@@ -9,10 +9,6 @@ namespace morvane::cli {
 
 namespace {
 
-nlohmann::json optionalText(const std::optional<std::string>& v) {
-    return v ? nlohmann::json(*v) : nlohmann::json();
-}
-
 nlohmann::json toJson(const ScanResult& r) {
     nlohmann::json children = nlohmann::json::array();
     for (const auto& c : r.childRegex)
@@ -45,9 +41,8 @@ struct InterpretOptions {
 
 } // namespace
 
-static Registrar interpret(30, [](CLI::App& app, CliContext& ctx) {
+static Registrar interpret(30, "interpret", "Recognise a decoded text: kind, result page, summary", [](CLI::App* cmd, CliContext& ctx) {
     auto opts = std::make_shared<InterpretOptions>();
-    auto* cmd = app.add_subcommand("interpret", "Recognise a decoded text: kind, result page, summary");
     cmd->add_option("text", opts->text, "The decoded text")->required();
     cmd->add_option("--code-type", opts->codeType, "qrcode (default) or onedcode")
         ->check(CLI::IsMember({"qrcode", "onedcode"}));

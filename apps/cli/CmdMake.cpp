@@ -170,10 +170,14 @@ void runMake(const std::string& kind, const MakeOptions& o, CliContext& ctx) {
         return;
     }
     const std::string file = QRCodeCreat::sharePath().string();
-    auto png = readFile(file);
-    if (!png) {
-        ctx.fail("cannot read " + file);
-        return;
+    // The picture's bytes are needed only to copy or save it.
+    std::optional<std::string> png;
+    if (!o.output.empty() || o.save) {
+        png = readFile(file);
+        if (!png) {
+            ctx.fail("cannot read " + file);
+            return;
+        }
     }
     const bool toStdout = o.output == "-";
     if (!o.output.empty()) {
@@ -216,8 +220,7 @@ void runMake(const std::string& kind, const MakeOptions& o, CliContext& ctx) {
 
 } // namespace
 
-static Registrar make(40, [](CLI::App& app, CliContext& ctx) {
-    auto* parent = subcommand(app, "make", "Make QR codes");
+static Registrar make(40, "make", "Make QR codes", [](CLI::App* parent, CliContext& ctx) {
     parent->require_subcommand(1);
     auto o = std::make_shared<MakeOptions>();
     auto add = [&](const std::string& name, const std::string& description) {

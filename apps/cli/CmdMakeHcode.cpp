@@ -83,8 +83,7 @@ void runMakeHcode(const HcodeOptions& o, CliContext& ctx) {
 
 } // namespace
 
-static Registrar makeHcode(41, [](CLI::App& app, CliContext& ctx) {
-    auto* parent = subcommand(app, "make", "Make a code picture");
+static Registrar makeHcode(41, "make", "Make QR codes", [](CLI::App* parent, CliContext& ctx) {
     auto o = std::make_shared<HcodeOptions>();
     auto* cmd = parent->add_subcommand("hcode", "An H-code picture (8-bit grey PNG)");
     cmd->add_option("text", o->text, "The text to carry")->required();

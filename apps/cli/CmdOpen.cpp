@@ -3,8 +3,7 @@
 
 namespace morvane::cli {
 
-static Registrar openCommand(35, [](CLI::App& app, CliContext& ctx) {
-    auto* cmd = app.add_subcommand("open", "Show the result page of a text: kind, page address, summary, history id");
+static Registrar openCommand(35, "open", "Show the result page of a text: kind, page address, summary, history id", [](CLI::App* cmd, CliContext& ctx) {
     auto input = std::make_shared<ResultPageInput>();
     auto answers = std::make_shared<std::vector<std::string>>();
     cmd->add_option("text", input->text, "The decoded text")->required();

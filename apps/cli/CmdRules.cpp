@@ -16,8 +16,7 @@ struct RulesOptions {
 };
 } // namespace
 
-static Registrar rules(20, [](CLI::App& app, CliContext& ctx) {
-    auto* cmd = app.add_subcommand("rules", "Show and check the recognition rules");
+static Registrar rules(20, "rules", "Show and check the recognition rules", [](CLI::App* cmd, CliContext& ctx) {
     cmd->require_subcommand(1);
     auto opts = std::make_shared<RulesOptions>();
 

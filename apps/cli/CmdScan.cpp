@@ -53,9 +53,8 @@ std::vector<std::string> keystrokes(const std::string& text) {
 
 } // namespace
 
-static Registrar scan(41, [](CLI::App& app, CliContext& ctx) {
+static Registrar scan(41, "scan", "Decode pictures and open the result page of each code, as a scan does", [](CLI::App* cmd, CliContext& ctx) {
     auto files = std::make_shared<std::vector<std::string>>();
-    auto* cmd = app.add_subcommand("scan", "Decode pictures and open the result page of each code, as a scan does");
     cmd->add_option("files", *files, "PNG or JPEG pictures")->required();
     cmd->callback([&ctx, files] {
         if (!openStore(ctx))
@@ -96,9 +95,8 @@ static Registrar scan(41, [](CLI::App& app, CliContext& ctx) {
     });
 });
 
-static Registrar input(42, [](CLI::App& app, CliContext& ctx) {
+static Registrar input(42, "input", "Take a barcode number typed by hand and open its result page", [](CLI::App* cmd, CliContext& ctx) {
     auto digits = std::make_shared<std::string>();
-    auto* cmd = app.add_subcommand("input", "Take a barcode number typed by hand and open its result page");
     cmd->add_option("digits", *digits, "The barcode number (at least 8 digits)")->required();
     cmd->callback([&ctx, digits] {
         if (!openStore(ctx))

@@ -4,8 +4,7 @@
 
 namespace morvane::cli {
 
-static Registrar settings(1, [](CLI::App& app, CliContext& ctx) {
-    auto* cmd = app.add_subcommand("settings", "Show the effective settings (secrets masked)");
+static Registrar settings(1, "settings", "Show the effective settings (secrets masked)", [](CLI::App* cmd, CliContext& ctx) {
     cmd->callback([&ctx] {
         ctx.openEnvironment();
         const auto& s = env().settings();

@@ -79,10 +79,7 @@ const char* checkName(ClientEntry::Check check) {
 }
 } // namespace
 
-static Registrar start(59, [](CLI::App& app, CliContext& ctx) {
-    auto* cmd = app.add_subcommand(
-        "start", "Start the client as its launch does: install when needed, load the rules, run one update cycle "
-                 "and ask the service whether a newer client exists");
+static Registrar start(59, "start", "Start the client as its launch does: install when needed, load the rules, run one update cycle and ask the service whether a newer client exists", [](CLI::App* cmd, CliContext& ctx) {
     auto opts = std::make_shared<StartOptions>();
     cmd->add_option("--answer", opts->answers, "Button for the version dialog (更新 or 取消)");
     cmd->add_option("--timeout", opts->timeout, "Give up waiting after this many seconds (default 300)")

@@ -25,8 +25,7 @@ nlohmann::json counts(Database& db, const std::string& ext) {
 }
 } // namespace
 
-static Registrar status(62, [](CLI::App& app, CliContext& ctx) {
-    auto* cmd = app.add_subcommand("status", "Show the caches: extensions, sync state, rule-set version, counts");
+static Registrar status(62, "status", "Show the caches: extensions, sync state, rule-set version, counts", [](CLI::App* cmd, CliContext& ctx) {
     cmd->callback([&ctx] {
         ctx.enterClient();
         auto& prefs = env().preferences();

@@ -15,8 +15,7 @@ struct UpdateOptions {
 
 } // namespace
 
-static Registrar update(61, [](CLI::App& app, CliContext& ctx) {
-    auto* cmd = app.add_subcommand("update", "Run one update cycle: check the service, import, switch the caches");
+static Registrar update(61, "update", "Run one update cycle: check the service, import, switch the caches", [](CLI::App* cmd, CliContext& ctx) {
     auto opts = std::make_shared<UpdateOptions>();
     cmd->add_option("--service", opts->service, "Service address, e.g. http://127.0.0.1:8418 (remembered)");
     cmd->add_option("--timeout", opts->timeout, "Give up after this many seconds (default 300)")

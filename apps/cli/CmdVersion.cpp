@@ -4,8 +4,7 @@
 
 namespace morvane::cli {
 
-static Registrar version(0, [](CLI::App& app, CliContext& ctx) {
-    auto* cmd = app.add_subcommand("version", "Print the client version");
+static Registrar version(0, "version", "Print the client version", [](CLI::App* cmd, CliContext& ctx) {
     cmd->callback([&ctx] {
         if (ctx.json)
             ctx.printJson({{"appVersion", kAppVersion}, {"channel", kChannel}});

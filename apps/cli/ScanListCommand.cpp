@@ -24,10 +24,6 @@ struct ListOptions {
     bool all = false;
 };
 
-nlohmann::json optionalText(const std::optional<std::string>& v) {
-    return v ? nlohmann::json(*v) : nlohmann::json();
-}
-
 nlohmann::json recordJson(const ScanData& d) {
     return {{"id", d.m_id},
             {"scanCode", optionalText(d.scanCode)},
@@ -225,11 +221,8 @@ void addListOptions(CLI::App* cmd, const std::shared_ptr<ListOptions>& o) {
 
 } // namespace
 
-CLI::App* addScanListCommand(CLI::App& app, CliContext& ctx, ScanFamily family) {
-    const bool history = family == ScanFamily::History;
+void addScanListCommand(CLI::App* cmd, CliContext& ctx, ScanFamily family) {
     auto opts = std::make_shared<ListOptions>();
-    auto* cmd = app.add_subcommand(history ? "history" : "favourites",
-                                   history ? "List and delete the scan history" : "List, add and delete favourites");
     cmd->require_subcommand(0, 1);
     addListOptions(cmd, opts);
     auto* list = cmd->add_subcommand("list", "List records (the default)");
@@ -246,7 +239,6 @@ CLI::App* addScanListCommand(CLI::App& app, CliContext& ctx, ScanFamily family) 
         if (cmd->get_subcommands().empty())
             runList(ctx, family, *opts);
     });
-    return cmd;
 }
 
 } // namespace morvane::cli

@@ -4,11 +4,27 @@
 #include "platform/Environment.h"
 #include "platform/Logger.h"
 
-#include <algorithm>
 #include <iostream>
+#include <string>
+#include <string_view>
 
 using namespace morvane;
 using namespace morvane::cli;
+
+namespace {
+// The command's name: the first word that is neither an option nor the data folder
+// given to --home. Empty when there is none.
+std::string chosenCommand(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (word == "--home")
+            ++i;
+        else if (!word.starts_with('-'))
+            return std::string(word);
+    }
+    return {};
+}
+} // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"MorvaneQR: scan, recognise and make QR codes and barcodes"};
@@ -21,10 +37,16 @@ int main(int argc, char** argv) {
     app.add_flag("--json", ctx.json, "Print JSON for scripts");
     app.add_flag("--verbose", ctx.verbose, "Print the diagnostic log to standard error");
 
-    auto& list = commands();
-    std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& [order, setup] : list)
-        setup(app, ctx);
+    // Only the command named on the command line is built in full; the others are listed
+    // by name and description, which is all that help and a wrong name need. A short
+    // command thus starts without building every other command's options.
+    const std::string chosen = chosenCommand(argc, argv);
+    for (auto& command : commands()) {
+        const auto made = app.get_subcommands([&](CLI::App* a) { return a->get_name() == command.name; });
+        CLI::App* cmd = made.empty() ? app.add_subcommand(command.name, command.description) : made.front();
+        if (command.name == chosen)
+            command.setup(cmd, ctx);
+    }
     app.parse_complete_callback([&] { Logger::setEnabled(ctx.verbose); });
 
     try {

@@ -1,8 +1,8 @@
 #include "create/QRCodeCreat.h"
 
 #include "platform/Environment.h"
+#include "platform/FileUtil.h"
 
-#include <atomic>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -10,7 +10,6 @@
 #include <memory>
 #include <new>
 #include <png.h>
-#include <random>
 #include <vector>
 
 namespace morvane {
@@ -59,12 +58,6 @@ bool writeImage(png_structp png, png_infop info, FILE* fp, const QRcode* qrcode,
     return true;
 }
 
-std::string temporaryName(const std::string& outfile) {
-    static std::atomic<unsigned> counter{0};
-    static const unsigned long long salt = std::random_device{}();
-    return outfile + ".tmp" + std::to_string(salt % 1000000) + "-" + std::to_string(counter++);
-}
-
 } // namespace
 
 bool QRCodeCreat::writePNG(const QRcode* qrcode, const std::string& outfile) {
@@ -81,7 +74,7 @@ bool QRCodeCreat::writePNG(const QRcode* qrcode, const std::string& outfile) {
     }
 
     const bool toStdout = outfile == "-";
-    const std::string target = toStdout ? outfile : temporaryName(outfile);
+    const std::string target = toStdout ? outfile : temporarySibling(outfile).string();
     FILE* fp = toStdout ? stdout : std::fopen(target.c_str(), "wb");
     if (!fp) {
         std::fprintf(stderr, "Failed to create file: %s\n", outfile.c_str());

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
-#include <random>
+#include <atomic>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,13 +23,18 @@ std::optional<std::string> readFile(const fs::path& path) {
     return out.str();
 }
 
+fs::path temporarySibling(const fs::path& path) {
+    static std::atomic<unsigned> counter{0};
+    fs::path tmp = path;
+    tmp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    return tmp;
+}
+
 bool writeFileAtomic(const fs::path& path, const std::string& bytes, unsigned mode) {
     std::error_code ec;
     if (path.has_parent_path())
         fs::create_directories(path.parent_path(), ec);
-    static thread_local std::mt19937_64 rng{std::random_device{}()};
-    fs::path tmp = path;
-    tmp += ".tmp" + std::to_string(rng() % 1000000000);
+    const fs::path tmp = temporarySibling(path);
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0)
         return false;

@@ -9,6 +9,9 @@ namespace morvane {
 // is then renamed over the target, so a reader never sees half a file.
 std::optional<std::string> readFile(const std::filesystem::path& path);
 bool writeFileAtomic(const std::filesystem::path& path, const std::string& bytes, unsigned mode = 0644);
+// The name of such a temporary file for `path`: unique among the threads of this process
+// and the processes running at once ("<path>.tmp<pid>-<n>").
+std::filesystem::path temporarySibling(const std::filesystem::path& path);
 
 // `base`/`relative` normalised, or nothing when the result would leave `base`
 // (an absolute `relative`, "..", or a symbolic link inside `base` pointing out of it).

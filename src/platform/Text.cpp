@@ -2,7 +2,9 @@
 
 #include "platform/Regex.h"
 
-#include <openssl/evp.h>
+// MD5() is kept by OpenSSL 3 for compatibility and marked deprecated.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/md5.h>
 #include <unicode/unistr.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -182,12 +184,13 @@ int convertToInt(const std::string& s) {
 }
 
 std::string MD5(const std::string& s) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    EVP_Digest(s.data(), s.size(), digest, &len, EVP_md5(), nullptr);
+    // OpenSSL's plain MD5 routine rather than its EVP interface: the latter brings every
+    // algorithm provider into the client, whose start-up then pays for relocating them.
+    unsigned char digest[MD5_DIGEST_LENGTH];
+    ::MD5(reinterpret_cast<const unsigned char*>(s.data()), s.size(), digest);
     static const char hex[] = "0123456789ABCDEF";
     std::string out;
-    for (unsigned i = 0; i < len; ++i) {
+    for (unsigned i = 0; i < MD5_DIGEST_LENGTH; ++i) {
         out += hex[digest[i] >> 4];
         out += hex[digest[i] & 15];
     }

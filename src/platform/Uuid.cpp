@@ -1,13 +1,13 @@
 #include "platform/Uuid.h"
 
-#include <openssl/rand.h>
 #include <random>
+#include <sys/random.h>
 
 namespace morvane {
 
 std::string randomUuid() {
     unsigned char b[16];
-    if (RAND_bytes(b, sizeof b) != 1) {
+    if (getrandom(b, sizeof b, 0) != static_cast<ssize_t>(sizeof b)) {
         std::random_device rd;
         for (auto& x : b)
             x = static_cast<unsigned char>(rd());
