@@ -15,11 +15,11 @@
 #include "platform/Environment.h"
 #include "platform/FileUtil.h"
 #include "platform/PhotoLibrary.h"
-#include "platform/Regex.h"
 
 #include <chrono>
 #include <iostream>
 #include <memory>
+#include <string_view>
 
 namespace morvane::cli {
 
@@ -51,24 +51,41 @@ void addOutputOptions(CLI::App* cmd, MakeOptions& o) {
     cmd->add_flag("--save", o.save, "Save the picture into the album \"Morvane二维码\"");
 }
 
-std::optional<std::chrono::year_month_day> parseDate(const std::string& s) {
-    auto m = Regex::firstMatch(R"(^(\d{4})-(\d{2})-(\d{2})$)", s);
-    if (!m)
+// The number written by the `width` characters at `at` in `s`; nothing unless they are
+// all ASCII digits.
+std::optional<int> digitsAt(std::string_view s, size_t at, size_t width) {
+    if (at + width > s.size())
         return std::nullopt;
-    std::chrono::year_month_day d{std::chrono::year(std::stoi(m->groups[1])),
-                                  std::chrono::month(unsigned(std::stoi(m->groups[2]))),
-                                  std::chrono::day(unsigned(std::stoi(m->groups[3])))};
-    return d.ok() ? std::optional(d) : std::nullopt;
+    int value = 0;
+    for (size_t i = at; i < at + width; ++i) {
+        if (s[i] < '0' || s[i] > '9')
+            return std::nullopt;
+        value = value * 10 + (s[i] - '0');
+    }
+    return value;
 }
 
-std::optional<std::pair<int, int>> parseTime(const std::string& s) {
-    auto m = Regex::firstMatch(R"(^(\d{1,2}):(\d{2})$)", s);
-    if (!m)
+// "yyyy-MM-dd", ASCII digits only, a real calendar day.
+std::optional<std::chrono::year_month_day> parseDate(std::string_view s) {
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-')
         return std::nullopt;
-    int h = std::stoi(m->groups[1]), min = std::stoi(m->groups[2]);
-    if (h > 23 || min > 59)
+    auto y = digitsAt(s, 0, 4), m = digitsAt(s, 5, 2), d = digitsAt(s, 8, 2);
+    if (!y || !m || !d)
         return std::nullopt;
-    return std::pair(h, min);
+    std::chrono::year_month_day date{std::chrono::year(*y), std::chrono::month(unsigned(*m)),
+                                     std::chrono::day(unsigned(*d))};
+    return date.ok() ? std::optional(date) : std::nullopt;
+}
+
+// "H:mm" or "HH:mm", ASCII digits only, within the day.
+std::optional<std::pair<int, int>> parseTime(std::string_view s) {
+    const size_t colon = s.find(':');
+    if (colon != 1 && colon != 2)
+        return std::nullopt;
+    auto h = digitsAt(s, 0, colon), min = digitsAt(s, colon + 1, 2);
+    if (!h || !min || s.size() != colon + 3 || *h > 23 || *min > 59)
+        return std::nullopt;
+    return std::pair(*h, *min);
 }
 
 // Builds the form of `kind` from the options; null after a usage failure.

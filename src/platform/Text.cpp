@@ -2,9 +2,6 @@
 
 #include "platform/Regex.h"
 
-// MD5() is kept by OpenSSL 3 for compatibility and marked deprecated.
-#define OPENSSL_SUPPRESS_DEPRECATED
-#include <openssl/md5.h>
 #include <unicode/unistr.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -181,20 +178,6 @@ int convertToInt(const std::string& s) {
     for (char16_t unit : toUtf16(s))
         n += ((unit >> 8) != 0) + ((unit & 0xFF) != 0);
     return n;
-}
-
-std::string MD5(const std::string& s) {
-    // OpenSSL's plain MD5 routine rather than its EVP interface: the latter brings every
-    // algorithm provider into the client, whose start-up then pays for relocating them.
-    unsigned char digest[MD5_DIGEST_LENGTH];
-    ::MD5(reinterpret_cast<const unsigned char*>(s.data()), s.size(), digest);
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned i = 0; i < MD5_DIGEST_LENGTH; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 15];
-    }
-    return out;
 }
 
 std::string replaceAll(std::string s, const std::string& from, const std::string& to) {

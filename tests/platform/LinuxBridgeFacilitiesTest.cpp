@@ -59,7 +59,7 @@ TEST_F(HomeTest, ComposerWritesMessagesAndMailsIntoTheOutbox) {
     mail.subject = "Hi\r\nBcc: evil@x.cn";
     mail.body = "<b>Text</b>";
     mail.bodyIsHtml = true;
-    mail.attachment = Composer::Attachment{std::string("\x89PNG\0\1", 6), "image/png", "imagePath"};
+    mail.attachment = Composer::Attachment{std::string("\x89PNG\0\1\2", 7), "image/png", "imagePath"};
     composer.composeMail(mail, [&](Composer::Result r) { results.push_back(r); });
     EXPECT_TRUE(results.empty()); // the composers answer on the loop
     home.env().loop().runUntilIdle();
@@ -75,7 +75,7 @@ TEST_F(HomeTest, ComposerWritesMessagesAndMailsIntoTheOutbox) {
     EXPECT_EQ(eml.find("\r\nBcc:"), std::string::npos);
     EXPECT_NE(eml.find("Content-Type: text/html; charset=UTF-8"), std::string::npos);
     EXPECT_NE(eml.find("filename=\"imagePath\""), std::string::npos);
-    EXPECT_NE(eml.find("iVBORwAB"), std::string::npos); // the picture's bytes in base64
+    EXPECT_NE(eml.find("iVBORwABAg==\r\n"), std::string::npos); // the picture's bytes in base64, padded
     struct stat st {};
     ASSERT_EQ(stat(files[1].c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);

@@ -3,18 +3,26 @@
 #include "platform/FileUtil.h"
 #include "platform/RunLoop.h"
 
+#include <algorithm>
 #include <chrono>
-#include <openssl/evp.h>
+#include <cstdint>
 #include <system_error>
 
 namespace morvane {
 
 namespace {
 std::string base64(const std::string& data) {
-    std::string out(4 * ((data.size() + 2) / 3) + 1, '\0');
-    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                            reinterpret_cast<const unsigned char*>(data.data()), int(data.size()));
-    out.resize(size_t(n));
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve(4 * ((data.size() + 2) / 3));
+    for (size_t i = 0; i < data.size(); i += 3) {
+        const size_t n = std::min<size_t>(3, data.size() - i);
+        uint32_t group = 0;
+        for (size_t k = 0; k < 3; ++k)
+            group = (group << 8) | (k < n ? static_cast<unsigned char>(data[i + k]) : 0u);
+        for (size_t k = 0; k < 4; ++k)
+            out += k <= n ? alphabet[(group >> (18 - 6 * k)) & 63] : '=';
+    }
     std::string wrapped;
     for (size_t i = 0; i < out.size(); i += 76)
         wrapped += out.substr(i, 76) + "\r\n";
