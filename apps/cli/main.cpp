@@ -4,6 +4,7 @@
 #include "platform/Environment.h"
 #include "platform/Logger.h"
 
+#include <algorithm>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -37,11 +38,18 @@ int main(int argc, char** argv) {
     app.add_flag("--json", ctx.json, "Print JSON for scripts");
     app.add_flag("--verbose", ctx.verbose, "Print the diagnostic log to standard error");
 
-    // Only the command named on the command line is built in full; the others are listed
-    // by name and description, which is all that help and a wrong name need. A short
-    // command thus starts without building every other command's options.
+    // Only the command named on the command line is built, so that a short command does
+    // not pay for building every other command's options. The others are listed by name
+    // and description, which is all that help and a wrong name need.
     const std::string chosen = chosenCommand(argc, argv);
+    const bool known = std::any_of(commands().begin(), commands().end(),
+                                   [&](const Command& c) { return c.name == chosen; });
+    const bool listAll = !known || std::any_of(argv + 1, argv + argc, [](const char* a) {
+        return std::string_view(a) == "-h" || std::string_view(a) == "--help";
+    });
     for (auto& command : commands()) {
+        if (!listAll && command.name != chosen)
+            continue;
         const auto made = app.get_subcommands([&](CLI::App* a) { return a->get_name() == command.name; });
         CLI::App* cmd = made.empty() ? app.add_subcommand(command.name, command.description) : made.front();
         if (command.name == chosen)

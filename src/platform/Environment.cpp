@@ -17,11 +17,21 @@ std::unique_ptr<Environment>& slot() {
 Environment::Environment(Paths paths, std::shared_ptr<Clock> clock)
     : paths_(std::move(paths)), clock_(std::move(clock)) {
     paths_.ensure();
-    prefs_ = std::make_unique<Preferences>(paths_.preferencesFile());
-    settings_ = std::make_unique<Settings>(paths_.resource("settings.plist"), prefs_.get());
     loop_ = std::make_unique<RunLoop>(clock_);
     pool_ = std::make_unique<ThreadPool>(*loop_, 2);
     notifications_ = std::make_unique<NotificationCenter>(*loop_);
+}
+
+Preferences& Environment::loadedPreferences() const {
+    std::call_once(prefsOnce_, [this] { prefs_ = std::make_unique<Preferences>(paths_.preferencesFile()); });
+    return *prefs_;
+}
+
+const Settings& Environment::settings() const {
+    std::call_once(settingsOnce_, [this] {
+        settings_ = std::make_unique<Settings>(paths_.resource("settings.plist"), &loadedPreferences());
+    });
+    return *settings_;
 }
 
 Http& Environment::http() {

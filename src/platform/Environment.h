@@ -37,8 +37,10 @@ public:
     static void uninstall();
 
     const Paths& paths() const { return paths_; }
-    Preferences& preferences() { return *prefs_; }
-    const Settings& settings() const { return *settings_; }
+    // The preferences and settings files are read on first use: a command that needs
+    // neither does not pay for parsing them.
+    Preferences& preferences() { return loadedPreferences(); }
+    const Settings& settings() const;
     RunLoop& loop() { return *loop_; }
     ThreadPool& pool() { return *pool_; }
     const Clock& clock() const { return *clock_; }
@@ -63,10 +65,12 @@ public:
 
 private:
     void shutdown();
+    Preferences& loadedPreferences() const;
     Paths paths_;
     std::shared_ptr<Clock> clock_;
-    std::unique_ptr<Preferences> prefs_;
-    std::unique_ptr<Settings> settings_;
+    mutable std::once_flag prefsOnce_, settingsOnce_;
+    mutable std::unique_ptr<Preferences> prefs_;
+    mutable std::unique_ptr<Settings> settings_;
     std::unique_ptr<RunLoop> loop_;
     std::unique_ptr<ThreadPool> pool_;
     std::unique_ptr<NotificationCenter> notifications_;

@@ -44,9 +44,10 @@ TEST(Preferences, CorruptFileIsMovedAsideWithOneWarning) {
     std::vector<std::string> warnings;
     Logger::setSink([&](const std::string& line) { warnings.push_back(line); });
     home.restart();
-    Logger::setSink(nullptr);
-
+    // The file is read on first use.
     EXPECT_FALSE(home.env().preferences().contains("keep"));
+    EXPECT_FALSE(home.env().preferences().contains("keep"));
+    Logger::setSink(nullptr);
     ASSERT_EQ(warnings.size(), 1u);
     bool movedAside = false;
     for (auto& entry : fs::directory_iterator(home.dir()))
