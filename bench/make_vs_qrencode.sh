@@ -1,29 +1,50 @@
 #!/usr/bin/env bash
 # Whole-command time of `morvaneqr make` against `qrencode -t PNG` for the same content,
-# measured alternately in the same run. Usage: bench/make_vs_qrencode.sh [BUILD] [RUNS]
+# both in the same run. Usage: bench/make_vs_qrencode.sh [BUILD] [ROUNDS] [BLOCK]
+#
+# Each round runs BLOCK invocations of one command, then BLOCK of the other, so that each
+# is measured in the state it leaves behind itself (as a user running it repeatedly, or a
+# tool such as hyperfine, sees it); the rounds alternate the two so that a change in the
+# machine's load meets both. BLOCK=1 interleaves the two programs run by run instead: each
+# then starts on caches the other has just used, which costs the larger program more.
+# Figures are medians; the time of one invocation includes the shell's fork and exec.
 set -euo pipefail
 BUILD=${1:-build}
-RUNS=${2:-40}
+ROUNDS=${2:-20}
+BLOCK=${3:-10}
 CLI="$BUILD/morvaneqr"
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 
 letters() { head -c "$1" /dev/zero | tr '\0' 'q'; }
-now() { date +%s%N; }
 
-# label | morvaneqr arguments | the content string it carries
-measure() {
-    local label=$1 content=$2; shift 2
-    local ours=0 peer=0 t
-    "$CLI" --home "$WORK/home" make "$@" >/dev/null # warm the home (first run copies nothing else)
-    for ((i = 0; i < RUNS; i++)); do
-        t=$(now); "$CLI" --home "$WORK/home" make "$@" >/dev/null; ours=$((ours + $(now) - t))
-        t=$(now); qrencode -t PNG -l L -8 -s 6 -m 1 -o "$WORK/q.png" "$content"; peer=$((peer + $(now) - t))
+# Appends the times (µs) of BLOCK runs of the command to the file $1.
+timeBlock() {
+    local file=$1 t0 t1; shift
+    for ((b = 0; b < BLOCK; b++)); do
+        t0=${EPOCHREALTIME/./}
+        "$@" >/dev/null
+        t1=${EPOCHREALTIME/./}
+        echo $((10#$t1 - 10#$t0)) >>"$file"
     done
-    awk -v l="$label" -v o="$ours" -v p="$peer" -v n="$RUNS" \
-        'BEGIN { printf "%-28s morvaneqr %7.2f ms  qrencode %7.2f ms  ratio %.2f\n", l, o/n/1e6, p/n/1e6, o/p }'
 }
 
+median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# label | the content string | morvaneqr make arguments
+measure() {
+    local label=$1 content=$2; shift 2
+    : >"$WORK/ours" && : >"$WORK/peer"
+    "$CLI" --home "$WORK/home" make "$@" >/dev/null # the first run creates the home
+    for ((r = 0; r < ROUNDS; r++)); do
+        timeBlock "$WORK/ours" "$CLI" --home "$WORK/home" make "$@"
+        timeBlock "$WORK/peer" qrencode -t PNG -l L -8 -s 6 -m 1 -o "$WORK/q.png" "$content"
+    done
+    awk -v l="$label" -v o="$(median "$WORK/ours")" -v p="$(median "$WORK/peer")" \
+        'BEGIN { printf "%-28s morvaneqr %6.2f ms  qrencode %6.2f ms  ratio %.2f\n", l, o/1000, p/1000, o/p }'
+}
+
+echo "median of $((ROUNDS * BLOCK)) runs each, in blocks of $BLOCK"
 measure "make text, 1 character" "a" text a
 T200=$(letters 200)
 measure "make text, 200 characters" "$T200" text "$T200"
