@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <string_view>
 #include <unistd.h>
 
 namespace morvane::cli {
@@ -25,6 +26,29 @@ Registrar::Registrar(int order, std::string name, std::string description, Comma
     list.insert(std::upper_bound(list.begin(), list.end(), order,
                                  [](int o, const Command& c) { return o < c.order; }),
                 std::move(command));
+}
+
+void CliContext::readCommandLine(int argc, char** argv) {
+    words.clear();
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (word == "-h" || word == "--help")
+            helpAsked = true;
+        else if (word == "--home")
+            ++i;
+        else if (!word.starts_with('-'))
+            words.emplace_back(word);
+    }
+}
+
+bool CliContext::buildsCommand(const std::string& name) const {
+    const bool known = !words.empty() && std::any_of(commands().begin(), commands().end(),
+                                                     [&](const Command& c) { return c.name == words[0]; });
+    return helpAsked || !known || words[0] == name;
+}
+
+bool CliContext::buildsSubcommand(const std::string& name) const {
+    return helpAsked || words.size() < 2 || words[1] == name;
 }
 
 void CliContext::openEnvironment() {

@@ -28,6 +28,19 @@ struct CliContext {
     bool runInstall();
     bool entered = false;
 
+    // What the command line names, read before the commands are built so that only the
+    // named command (and, below it, the named subcommand) is built: a short command does
+    // not pay for building every other command's options. Help builds everything.
+    std::vector<std::string> words; // the words that are not options (--home's value left out)
+    bool helpAsked = false;
+    void readCommandLine(int argc, char** argv);
+    // Whether the command `name` is to be built: the command line names it, or names no
+    // known command, or asks for help.
+    bool buildsCommand(const std::string& name) const;
+    // Whether the subcommand `name` of the chosen command is to be built: the command
+    // line names it, or names none, or asks for help.
+    bool buildsSubcommand(const std::string& name) const;
+
     // Prints a JSON value (one document) to standard output.
     void printJson(const nlohmann::json& value) const;
     // Prints a line to standard output.

@@ -240,51 +240,61 @@ void runMake(const std::string& kind, const MakeOptions& o, CliContext& ctx) {
 static Registrar make(40, "make", "Make QR codes", [](CLI::App* parent, CliContext& ctx) {
     parent->require_subcommand(1);
     auto o = std::make_shared<MakeOptions>();
-    auto add = [&](const std::string& name, const std::string& description) {
+    // Each kind the command line names (all of them for help); null for the others.
+    auto add = [&](const std::string& name, const std::string& description) -> CLI::App* {
+        if (!ctx.buildsSubcommand(name))
+            return nullptr;
         auto* cmd = parent->add_subcommand(name, description);
         addOutputOptions(cmd, *o);
         cmd->callback([&ctx, o, name] { runMake(name, *o, ctx); });
         return cmd;
     };
 
-    auto* text = add("text", "A text of at most 200 characters");
-    text->add_option("text,--text", o->text, "The text, exactly as it is to be carried");
+    if (auto* text = add("text", "A text of at most 200 characters")) {
+        text->add_option("text,--text", o->text, "The text, exactly as it is to be carried");
+    }
 
-    auto* url = add("url", "A web address (\"http://\" is added when it has no scheme)");
-    url->add_option("url,--url", o->url, "The web address");
+    if (auto* url = add("url", "A web address (\"http://\" is added when it has no scheme)")) {
+        url->add_option("url,--url", o->url, "The web address");
+    }
 
-    auto* card = add("card", "A business card (MECARD)");
-    card->add_option("--name", o->name, "Name (required, 20 characters)");
-    card->add_option("--tel", o->tel, "Telephone (required, digits, 18 characters)");
-    card->add_option("--company", o->company, "Organisation (40 characters)");
-    card->add_option("--position", o->position, "Job title (20 characters)");
-    card->add_option("--email", o->email, "E-mail address (40 characters)");
-    card->add_option("--weibo", o->weibo, "Microblog address (50 characters)");
-    card->add_option("--url", o->url, "Web address (50 characters)");
-    card->add_option("--address", o->address, "Address (60 characters)");
-    card->add_option("--note-kind", o->noteKind, "Kind of the note: QQ (digits), MSN (e-mail) or 微信 (default QQ)")
-        ->check(CLI::IsMember({"QQ", "MSN", "微信"}));
-    card->add_option("--note", o->note, "The note (40 characters)");
+    if (auto* card = add("card", "A business card (MECARD)")) {
+        card->add_option("--name", o->name, "Name (required, 20 characters)");
+        card->add_option("--tel", o->tel, "Telephone (required, digits, 18 characters)");
+        card->add_option("--company", o->company, "Organisation (40 characters)");
+        card->add_option("--position", o->position, "Job title (20 characters)");
+        card->add_option("--email", o->email, "E-mail address (40 characters)");
+        card->add_option("--weibo", o->weibo, "Microblog address (50 characters)");
+        card->add_option("--url", o->url, "Web address (50 characters)");
+        card->add_option("--address", o->address, "Address (60 characters)");
+        card->add_option("--note-kind", o->noteKind, "Kind of the note: QQ (digits), MSN (e-mail) or 微信 (default QQ)")
+            ->check(CLI::IsMember({"QQ", "MSN", "微信"}));
+        card->add_option("--note", o->note, "The note (40 characters)");
+    }
 
-    auto* email = add("email", "An e-mail address (mailto:)");
-    email->add_option("email,--email", o->email, "The address (40 characters)");
+    if (auto* email = add("email", "An e-mail address (mailto:)")) {
+        email->add_option("email,--email", o->email, "The address (40 characters)");
+    }
 
-    auto* tel = add("tel", "A telephone number (TEL:)");
-    tel->add_option("tel,--tel", o->tel, "The number (digits, 18 characters)");
+    if (auto* tel = add("tel", "A telephone number (TEL:)")) {
+        tel->add_option("tel,--tel", o->tel, "The number (digits, 18 characters)");
+    }
 
-    auto* sms = add("sms", "A short message (smsto:)");
-    sms->add_option("--tel", o->tel, "The number (digits, 18 characters)");
-    sms->add_option("--message", o->message, "The message");
+    if (auto* sms = add("sms", "A short message (smsto:)")) {
+        sms->add_option("--tel", o->tel, "The number (digits, 18 characters)");
+        sms->add_option("--message", o->message, "The message");
+    }
 
-    auto* event = add("event", "A calendar event (VEVENT)");
-    event->add_option("--title", o->title, "Title");
-    event->add_option("--start-date", o->startDate, "Start date, yyyy-MM-dd");
-    event->add_option("--start-time", o->startTime, "Start time, HH:mm (not with --all-day)");
-    event->add_option("--end-date", o->endDate, "End date, yyyy-MM-dd");
-    event->add_option("--end-time", o->endTime, "End time, HH:mm (not with --all-day)");
-    event->add_option("--place", o->place, "Place");
-    event->add_option("--description", o->description, "Description");
-    event->add_flag("--all-day", o->allDay, "An all-day event (the default when no time is given)");
+    if (auto* event = add("event", "A calendar event (VEVENT)")) {
+        event->add_option("--title", o->title, "Title");
+        event->add_option("--start-date", o->startDate, "Start date, yyyy-MM-dd");
+        event->add_option("--start-time", o->startTime, "Start time, HH:mm (not with --all-day)");
+        event->add_option("--end-date", o->endDate, "End date, yyyy-MM-dd");
+        event->add_option("--end-time", o->endTime, "End time, HH:mm (not with --all-day)");
+        event->add_option("--place", o->place, "Place");
+        event->add_option("--description", o->description, "Description");
+        event->add_flag("--all-day", o->allDay, "An all-day event (the default when no time is given)");
+    }
 });
 
 } // namespace morvane::cli

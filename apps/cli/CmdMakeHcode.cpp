@@ -84,6 +84,8 @@ void runMakeHcode(const HcodeOptions& o, CliContext& ctx) {
 } // namespace
 
 static Registrar makeHcode(41, "make", "Make QR codes", [](CLI::App* parent, CliContext& ctx) {
+    if (!ctx.buildsSubcommand("hcode"))
+        return;
     auto o = std::make_shared<HcodeOptions>();
     auto* cmd = parent->add_subcommand("hcode", "An H-code picture (8-bit grey PNG)");
     cmd->add_option("text", o->text, "The text to carry")->required();
