@@ -29,26 +29,20 @@ Registrar::Registrar(int order, std::string name, std::string description, Comma
 }
 
 void CliContext::readCommandLine(int argc, char** argv) {
-    words.clear();
+    std::vector<std::string_view> words; // not options, --home's value left out
     for (int i = 1; i < argc; ++i) {
         const std::string_view word = argv[i];
         if (word == "-h" || word == "--help")
-            helpAsked = true;
+            helpAsked_ = true;
         else if (word == "--home")
             ++i;
         else if (!word.starts_with('-'))
-            words.emplace_back(word);
+            words.push_back(word);
     }
-}
-
-bool CliContext::buildsCommand(const std::string& name) const {
     const bool known = !words.empty() && std::any_of(commands().begin(), commands().end(),
                                                      [&](const Command& c) { return c.name == words[0]; });
-    return helpAsked || !known || words[0] == name;
-}
-
-bool CliContext::buildsSubcommand(const std::string& name) const {
-    return helpAsked || words.size() < 2 || words[1] == name;
+    command = known ? std::string(words[0]) : std::string();
+    subcommand_ = known && words.size() > 1 ? std::string(words[1]) : std::string();
 }
 
 void CliContext::openEnvironment() {

@@ -31,15 +31,17 @@ struct CliContext {
     // What the command line names, read before the commands are built so that only the
     // named command (and, below it, the named subcommand) is built: a short command does
     // not pay for building every other command's options. Help builds everything.
-    std::vector<std::string> words; // the words that are not options (--home's value left out)
-    bool helpAsked = false;
     void readCommandLine(int argc, char** argv);
+    // The registered command the command line names; empty when it names none.
+    std::string command;
     // Whether the command `name` is to be built: the command line names it, or names no
     // known command, or asks for help.
-    bool buildsCommand(const std::string& name) const;
+    bool buildsCommand(const std::string& name) const { return helpAsked_ || command.empty() || command == name; }
     // Whether the subcommand `name` of the chosen command is to be built: the command
     // line names it, or names none, or asks for help.
-    bool buildsSubcommand(const std::string& name) const;
+    bool buildsSubcommand(const std::string& name) const {
+        return helpAsked_ || subcommand_.empty() || subcommand_ == name;
+    }
 
     // Prints a JSON value (one document) to standard output.
     void printJson(const nlohmann::json& value) const;
@@ -47,6 +49,10 @@ struct CliContext {
     void out(const std::string& line) const;
     // Prints "morvaneqr: <message>" to standard error and sets the exit status.
     void fail(const std::string& message, int code = kFailed);
+
+private:
+    std::string subcommand_; // the word after the command, if any
+    bool helpAsked_ = false;
 };
 
 // A text that may be missing, as JSON: the string, or null.

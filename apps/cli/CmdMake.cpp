@@ -235,65 +235,72 @@ void runMake(const std::string& kind, const MakeOptions& o, CliContext& ctx) {
         ctx.out(saved->text);
 }
 
+// Each kind with its form fields as options: the names CLI11 takes ("text,--text" also
+// reads the text as a positional), the field they fill and the help line.
+struct Field {
+    const char* names;
+    std::string MakeOptions::*field;
+    const char* description;
+};
+struct Kind {
+    const char* name;
+    const char* description;
+    std::vector<Field> fields;
+};
+
+const std::vector<Kind>& kinds() {
+    using O = MakeOptions;
+    static const std::vector<Kind> list{
+        {"text", "A text of at most 200 characters",
+         {{"text,--text", &O::text, "The text, exactly as it is to be carried"}}},
+        {"url", "A web address (\"http://\" is added when it has no scheme)",
+         {{"url,--url", &O::url, "The web address"}}},
+        {"card", "A business card (MECARD)",
+         {{"--name", &O::name, "Name (required, 20 characters)"},
+          {"--tel", &O::tel, "Telephone (required, digits, 18 characters)"},
+          {"--company", &O::company, "Organisation (40 characters)"},
+          {"--position", &O::position, "Job title (20 characters)"},
+          {"--email", &O::email, "E-mail address (40 characters)"},
+          {"--weibo", &O::weibo, "Microblog address (50 characters)"},
+          {"--url", &O::url, "Web address (50 characters)"},
+          {"--address", &O::address, "Address (60 characters)"},
+          {"--note-kind", &O::noteKind, "Kind of the note: QQ (digits), MSN (e-mail) or 微信 (default QQ)"},
+          {"--note", &O::note, "The note (40 characters)"}}},
+        {"email", "An e-mail address (mailto:)", {{"email,--email", &O::email, "The address (40 characters)"}}},
+        {"tel", "A telephone number (TEL:)", {{"tel,--tel", &O::tel, "The number (digits, 18 characters)"}}},
+        {"sms", "A short message (smsto:)",
+         {{"--tel", &O::tel, "The number (digits, 18 characters)"}, {"--message", &O::message, "The message"}}},
+        {"event", "A calendar event (VEVENT)",
+         {{"--title", &O::title, "Title"},
+          {"--start-date", &O::startDate, "Start date, yyyy-MM-dd"},
+          {"--start-time", &O::startTime, "Start time, HH:mm (not with --all-day)"},
+          {"--end-date", &O::endDate, "End date, yyyy-MM-dd"},
+          {"--end-time", &O::endTime, "End time, HH:mm (not with --all-day)"},
+          {"--place", &O::place, "Place"},
+          {"--description", &O::description, "Description"}}},
+    };
+    return list;
+}
+
 } // namespace
 
 static Registrar make(40, "make", "Make QR codes", [](CLI::App* parent, CliContext& ctx) {
     parent->require_subcommand(1);
     auto o = std::make_shared<MakeOptions>();
-    // Each kind the command line names (all of them for help); null for the others.
-    auto add = [&](const std::string& name, const std::string& description) -> CLI::App* {
-        if (!ctx.buildsSubcommand(name))
-            return nullptr;
-        auto* cmd = parent->add_subcommand(name, description);
+    // Only the kind the command line names is built (all of them for help).
+    for (const Kind& kind : kinds()) {
+        if (!ctx.buildsSubcommand(kind.name))
+            continue;
+        auto* cmd = parent->add_subcommand(kind.name, kind.description);
         addOutputOptions(cmd, *o);
+        for (const Field& f : kind.fields)
+            cmd->add_option(f.names, (*o).*f.field, f.description);
+        const std::string name = kind.name;
+        if (name == "card")
+            cmd->get_option("--note-kind")->check(CLI::IsMember({"QQ", "MSN", "微信"}));
+        if (name == "event")
+            cmd->add_flag("--all-day", o->allDay, "An all-day event (the default when no time is given)");
         cmd->callback([&ctx, o, name] { runMake(name, *o, ctx); });
-        return cmd;
-    };
-
-    if (auto* text = add("text", "A text of at most 200 characters")) {
-        text->add_option("text,--text", o->text, "The text, exactly as it is to be carried");
-    }
-
-    if (auto* url = add("url", "A web address (\"http://\" is added when it has no scheme)")) {
-        url->add_option("url,--url", o->url, "The web address");
-    }
-
-    if (auto* card = add("card", "A business card (MECARD)")) {
-        card->add_option("--name", o->name, "Name (required, 20 characters)");
-        card->add_option("--tel", o->tel, "Telephone (required, digits, 18 characters)");
-        card->add_option("--company", o->company, "Organisation (40 characters)");
-        card->add_option("--position", o->position, "Job title (20 characters)");
-        card->add_option("--email", o->email, "E-mail address (40 characters)");
-        card->add_option("--weibo", o->weibo, "Microblog address (50 characters)");
-        card->add_option("--url", o->url, "Web address (50 characters)");
-        card->add_option("--address", o->address, "Address (60 characters)");
-        card->add_option("--note-kind", o->noteKind, "Kind of the note: QQ (digits), MSN (e-mail) or 微信 (default QQ)")
-            ->check(CLI::IsMember({"QQ", "MSN", "微信"}));
-        card->add_option("--note", o->note, "The note (40 characters)");
-    }
-
-    if (auto* email = add("email", "An e-mail address (mailto:)")) {
-        email->add_option("email,--email", o->email, "The address (40 characters)");
-    }
-
-    if (auto* tel = add("tel", "A telephone number (TEL:)")) {
-        tel->add_option("tel,--tel", o->tel, "The number (digits, 18 characters)");
-    }
-
-    if (auto* sms = add("sms", "A short message (smsto:)")) {
-        sms->add_option("--tel", o->tel, "The number (digits, 18 characters)");
-        sms->add_option("--message", o->message, "The message");
-    }
-
-    if (auto* event = add("event", "A calendar event (VEVENT)")) {
-        event->add_option("--title", o->title, "Title");
-        event->add_option("--start-date", o->startDate, "Start date, yyyy-MM-dd");
-        event->add_option("--start-time", o->startTime, "Start time, HH:mm (not with --all-day)");
-        event->add_option("--end-date", o->endDate, "End date, yyyy-MM-dd");
-        event->add_option("--end-time", o->endTime, "End time, HH:mm (not with --all-day)");
-        event->add_option("--place", o->place, "Place");
-        event->add_option("--description", o->description, "Description");
-        event->add_flag("--all-day", o->allDay, "An all-day event (the default when no time is given)");
     }
 });
 

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
             continue;
         const auto made = app.get_subcommands([&](CLI::App* a) { return a->get_name() == command.name; });
         CLI::App* cmd = made.empty() ? app.add_subcommand(command.name, command.description) : made.front();
-        if (!ctx.words.empty() && ctx.words[0] == command.name)
+        if (command.name == ctx.command)
             command.setup(cmd, ctx);
     }
     app.parse_complete_callback([&] { Logger::setEnabled(ctx.verbose); });

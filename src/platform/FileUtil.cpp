@@ -1,9 +1,9 @@
 #include "platform/FileUtil.h"
 
+#include <atomic>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
-#include <atomic>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>

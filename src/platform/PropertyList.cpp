@@ -2,9 +2,9 @@
 
 #include "platform/FileUtil.h"
 #include "platform/Logger.h"
+#include "platform/Module.h"
 
 #include <cstdlib>
-#include <dlfcn.h>
 #include <plist/plist.h>
 
 namespace morvane {
@@ -30,24 +30,19 @@ struct Plist {
 // and every write fails).
 const Plist* plistLibrary() {
     static const Plist* const library = []() -> const Plist* {
-        void* handle = nullptr;
-        for (const char* name : {"libplist-2.0.so.3", "libplist-2.0.so"})
-            if ((handle = dlopen(name, RTLD_NOW | RTLD_LOCAL)))
-                break;
-        if (!handle) {
-            Logger::warn(std::string("property lists cannot be read or written: ") + dlerror());
-            return nullptr;
-        }
         static Plist functions;
-        bool complete = true;
-#define MORVANE_PLIST_LOAD(name)                                                                                      \
-    functions.name = reinterpret_cast<decltype(functions.name)>(dlsym(handle, "plist_" #name));                      \
-    complete = complete && functions.name;
+        std::string error;
+        auto load = [&error](const char* symbol) {
+            return error.empty() ? librarySymbol({"libplist-2.0.so.3", "libplist-2.0.so"}, symbol, error) : nullptr;
+        };
+#define MORVANE_PLIST_LOAD(name) functions.name = reinterpret_cast<decltype(functions.name)>(load("plist_" #name));
         MORVANE_PLIST_FUNCTIONS(MORVANE_PLIST_LOAD)
 #undef MORVANE_PLIST_LOAD
-        if (!complete)
-            Logger::warn("property lists cannot be read or written: libplist lacks a function");
-        return complete ? &functions : nullptr;
+        if (!error.empty()) {
+            Logger::warn("property lists cannot be read or written: " + error);
+            return nullptr;
+        }
+        return &functions;
     }();
     return library;
 }

@@ -16,54 +16,55 @@ bool hasChildren(const RegularContent& rule) {
     return rule._ifHasChildRegex == 1;
 }
 
-std::unordered_map<std::string, std::vector<ChildRegex>> childrenByOwner(const std::vector<ChildRegex>& children) {
-    std::unordered_map<std::string, std::vector<ChildRegex>> out;
-    for (const auto& c : children)
-        out[c._regexPid].push_back(c);
-    return out;
-}
-
-std::vector<std::string> childPatterns(const std::vector<RegularContent>& rules,
-                                       const std::unordered_map<std::string, std::vector<ChildRegex>>& byOwner) {
-    std::vector<std::string> out;
-    for (const auto& r : rules) {
-        if (!hasChildren(r))
-            continue;
-        if (auto it = byOwner.find(r._idStr); it != byOwner.end())
-            for (const auto& c : it->second)
-                out.push_back(c._regexContent);
-    }
-    return out;
-}
-
 const std::vector<InsteadRegular> kNone;
 
 } // namespace
 
+std::vector<CompiledRules::Entry> CompiledRules::entriesOf(const std::vector<RegularContent>& rules,
+                                                           const std::vector<ChildRegex>& children) {
+    std::unordered_map<std::string, std::vector<ChildRegex>> byOwner;
+    for (const auto& c : children)
+        byOwner[c._regexPid].push_back(c);
+    std::vector<Entry> entries(rules.size());
+    size_t next = 0;
+    for (size_t i = 0; i < rules.size(); ++i) {
+        if (!hasChildren(rules[i]))
+            continue;
+        Entry& e = entries[i];
+        e.firstChild = next;
+        if (auto it = byOwner.find(rules[i]._idStr); it != byOwner.end())
+            e.children = it->second;
+        next += e.children.size();
+    }
+    return entries;
+}
+
+// Every rule's child patterns, one rule after the other: the positions entriesOf gave.
+std::vector<std::string> CompiledRules::childPatternsOf(const std::vector<Entry>& entries) {
+    std::vector<std::string> out;
+    for (const auto& e : entries)
+        for (const auto& c : e.children)
+            out.push_back(c._regexContent);
+    return out;
+}
+
 CompiledRules::CompiledRules(List rules, const std::vector<ChildRegex>& children,
                              const std::vector<InsteadRegular>& replacements)
     : rules_(rules ? std::move(rules) : std::make_shared<const std::vector<RegularContent>>()),
-      rulePatterns_(rulePatterns(*rules_)), childPatterns_(childPatterns(*rules_, childrenByOwner(children))) {
-    const auto kids = childrenByOwner(children);
+      entries_(entriesOf(*rules_, children)), rulePatterns_(rulePatterns(*rules_)),
+      childPatterns_(childPatternsOf(entries_)) {
     for (const auto& r : replacements)
         byOwner_[r._regexPid].push_back(r);
 
     // Which rules each child id belongs to, so that a rule's replacements can be taken in
     // stored order across all its child patterns (a replacement counts once per rule).
     std::unordered_map<std::string, std::vector<size_t>> rulesOfChild;
-    entries_.resize(rules_->size());
-    size_t next = 0;
     for (size_t i = 0; i < rules_->size(); ++i) {
-        const RegularContent& rule = (*rules_)[i];
         Entry& e = entries_[i];
-        if (!hasChildren(rule)) {
-            e.all = replacementsOf(rule._idStr);
+        if (!hasChildren((*rules_)[i])) {
+            e.all = replacementsOf((*rules_)[i]._idStr);
             continue;
         }
-        e.firstChild = next;
-        if (auto it = kids.find(rule._idStr); it != kids.end())
-            e.children = it->second;
-        next += e.children.size();
         for (const auto& c : e.children) {
             auto& owners = rulesOfChild[c._idStr];
             if (owners.empty() || owners.back() != i)

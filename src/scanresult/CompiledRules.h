@@ -42,6 +42,9 @@ private:
         size_t firstChild = 0; // position of children[0] in childPatterns_
         std::vector<InsteadRegular> all;
     };
+    static std::vector<Entry> entriesOf(const std::vector<RegularContent>& rules,
+                                        const std::vector<ChildRegex>& children);
+    static std::vector<std::string> childPatternsOf(const std::vector<Entry>& entries);
     List rules_;
     std::vector<Entry> entries_;
     std::unordered_map<std::string, std::vector<InsteadRegular>> byOwner_;

@@ -88,7 +88,7 @@ void ScanResult::ReplaceHTMLString() {
             htmlContent = kFallbackPage;
         htmlContent = replaceAll(*htmlContent, "$text$", pageValue(result));
     } else if (rules_) {
-        // The chosen rule's patterns are already compiled with its list.
+        // A chosen rule's patterns are already compiled with its list.
         if (hasChildRegex) {
             const auto& children = rules_->childrenOf(chosen_);
             for (size_t i = 0; i < children.size(); ++i)
@@ -96,11 +96,6 @@ void ScanResult::ReplaceHTMLString() {
         } else {
             fill(rules_->ruleMatches(chosen_, result), rules_->replacementsOf(regexTypeId));
         }
-    } else if (hasChildRegex) {
-        for (const auto& child : childRegex)
-            DoFindAndReplaceWithRegexStr(child._regexContent, child._idStr);
-    } else {
-        DoFindAndReplaceWithRegexStr(regex, regexTypeId);
     }
     CleanAndDoSomeReplace();
 }
