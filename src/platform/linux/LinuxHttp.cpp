@@ -1,9 +1,10 @@
 #include "platform/linux/LinuxHttp.h"
 
-#include "platform/Module.h"
 #include "platform/Regex.h"
 #include "platform/ThreadPool.h"
-#include "platform/linux/HttpTransfer.h"
+
+#include <chrono>
+#include <httplib.h>
 
 namespace morvane {
 
@@ -19,18 +20,69 @@ std::string joinQuery(const std::vector<std::pair<std::string, std::string>>& pa
 
 namespace {
 
-// A transfer that only reports why the module could not be used.
-std::string moduleError;
-void missingModule(const HttpRequest*, const char*, const char*, HttpResponse* response) {
-    response->error = "HTTP " + moduleError;
+// What went wrong with a request, as a user is told it: refused, timed out, cut off.
+std::string errorText(httplib::Error error, bool timeLimitReached) {
+    switch (error) {
+    case httplib::Error::Connection:
+        return timeLimitReached ? "timed out while connecting" : "connection refused or host unreachable";
+    case httplib::Error::ConnectionTimeout:
+        return "timed out while connecting";
+    case httplib::Error::Read:
+        return timeLimitReached ? "timed out waiting for the reply" : "the connection closed before the reply ended";
+    case httplib::Error::Write:
+        return timeLimitReached ? "timed out sending the request" : "the connection closed while sending";
+    case httplib::Error::SSLConnection:
+        return "the secure connection failed";
+    case httplib::Error::SSLServerVerification:
+        return "the server's certificate was not accepted";
+    case httplib::Error::ExceedRedirectCount:
+        return "too many redirections";
+    default:
+        return "request failed (" + httplib::to_string(error) + ")";
+    }
 }
 
-HttpTransferFunction transferFunction() {
-    static const HttpTransferFunction function = [] {
-        void* symbol = moduleSymbol(kHttpModuleName, kHttpTransferSymbol, moduleError);
-        return symbol ? reinterpret_cast<HttpTransferFunction>(symbol) : missingModule;
-    }();
-    return function;
+// One blocking request from an origin ("http(s)://host[:port]") to a target
+// ("/path?query"), bounded by the request's timeout.
+void transfer(const HttpRequest& request, const std::string& origin, const std::string& target,
+              HttpResponse& response) {
+    httplib::Client client(origin);
+    const time_t sec = request.timeoutMs / 1000, usec = (request.timeoutMs % 1000) * 1000;
+    client.set_connection_timeout(sec, usec);
+    client.set_read_timeout(sec, usec);
+    client.set_write_timeout(sec, usec);
+    client.set_follow_location(true);
+    httplib::Headers headers;
+    for (const auto& [k, v] : request.headers)
+        headers.emplace(k, v);
+
+    const auto started = std::chrono::steady_clock::now();
+    httplib::Result result{nullptr, httplib::Error::Unknown};
+    const std::string type = request.contentType.empty() ? "application/octet-stream" : request.contentType;
+    if (request.method == "GET") {
+        result = client.Get(target, headers);
+    } else if (!request.multipart.empty()) {
+        httplib::MultipartFormDataItems items;
+        for (const auto& p : request.multipart)
+            items.push_back({p.name, p.data, p.filename, p.contentType});
+        result = client.Post(target, headers, items);
+    } else if (request.method == "POST") {
+        result = client.Post(target, headers, request.body, type.c_str());
+    } else if (request.method == "PUT") {
+        result = client.Put(target, headers, request.body, type.c_str());
+    } else {
+        response.error = "unsupported method " + request.method;
+        return;
+    }
+    if (!result) {
+        const auto spent = std::chrono::steady_clock::now() - started;
+        response.error = errorText(result.error(), spent >= std::chrono::milliseconds(request.timeoutMs));
+        return;
+    }
+    response.status = result->status;
+    response.body = result->body;
+    for (const auto& [k, v] : result->headers)
+        response.headers[k] = v;
 }
 
 } // namespace
@@ -49,7 +101,7 @@ HttpResponse LinuxHttp::sendSync(const HttpRequest& request) {
     std::string target = m->groups[2].empty() ? "/" : m->groups[2];
     if (target[0] == '?')
         target = "/" + target;
-    transferFunction()(&request, origin.c_str(), target.c_str(), &response);
+    transfer(request, origin, target, response);
     return response;
 }
 
