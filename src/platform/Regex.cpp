@@ -1,5 +1,6 @@
 #include "platform/Regex.h"
 
+#include "platform/CaseClosedSets.h"
 #include "platform/IcuRegex.h"
 
 #include <atomic>
@@ -116,9 +117,22 @@ RegexMatch icuregex::currentMatch(icu::RegexMatcher& m) {
 std::unique_ptr<icu::RegexPattern> icuregex::compile(const std::string& pattern, bool ci, std::string& error) {
     UErrorCode status = U_ZERO_ERROR;
     UParseError parseError{};
+    ++g_compiles;
+    if (ci) {
+        // The same pattern with its case-closed sets left unfolded: the same matches,
+        // compiled many times faster. Should ICU refuse the marked form, the pattern as
+        // written decides (and gives the error).
+        const std::string marked = markCaseClosedSets(pattern);
+        if (marked != pattern) {
+            std::unique_ptr<icu::RegexPattern> fast(icu::RegexPattern::compile(
+                icu::UnicodeString::fromUTF8(marked), UREGEX_CASE_INSENSITIVE, parseError, status));
+            if (U_SUCCESS(status))
+                return fast;
+            status = U_ZERO_ERROR;
+        }
+    }
     std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(
         icu::UnicodeString::fromUTF8(pattern), ci ? UREGEX_CASE_INSENSITIVE : 0, parseError, status));
-    ++g_compiles;
     if (U_FAILURE(status)) {
         error = u_errorName(status);
         return nullptr;
