@@ -4,6 +4,7 @@
 #include "bridge/HostController.h"
 #include "bridge/ScanResultViewController.h"
 #include "bridge/WebViewAction.h"
+#include "create/HandleDovi.h"
 #include "platform/Environment.h"
 
 namespace morvane::cli {
@@ -31,39 +32,43 @@ private:
 };
 } // namespace
 
-static Registrar bridgeCommand(40, "bridge", "Run a page command URL and print everything it does", [](CLI::App* cmd, CliContext& ctx) {
-    auto opts = std::make_shared<BridgeOptions>();
-    cmd->add_option("url", opts->url, "The command URL, e.g. 'http://client[tel:10086]jscallback[done]'")->required();
-    cmd->add_option("--on", opts->on, "Run it on the result page of this scanned text (default: a general web page)");
-    cmd->add_option("--code-type", opts->codeType, "Code type of --on: qrcode or onedcode")
-        ->check(CLI::IsMember({"qrcode", "onedcode"}));
-    cmd->add_option("--answer", opts->answers, "Button chosen at the next dialog or menu (repeatable)");
-    cmd->callback([&ctx, opts] {
-        ctx.enterClient();
-        CliEvents events(ctx, opts->answers);
-        events.install();
-        std::shared_ptr<HostController> host;
-        if (!opts->on.empty()) {
-            // The result page of the text, as reopened (no history row of its own); what
-            // it does while loading is not part of the command's events.
-            auto page = ScanResultViewController::fromCameraScan(opts->on, opts->codeType);
-            page->isFromScan = false;
-            events.setMuted(true);
-            page->viewDidLoad();
+static Registrar bridgeCommand(
+    40, "bridge", "Run a page command URL and print everything it does", [](CLI::App* cmd, CliContext& ctx) {
+        auto opts = std::make_shared<BridgeOptions>();
+        cmd->add_option("url", opts->url, "The command URL, e.g. 'http://client[tel:10086]jscallback[done]'")
+            ->required();
+        cmd->add_option("--on", opts->on,
+                        "Run it on the result page of this scanned text (default: a general web page)");
+        cmd->add_option("--code-type", opts->codeType, "Code type of --on: qrcode or onedcode")
+            ->check(CLI::IsMember({"qrcode", "onedcode"}));
+        cmd->add_option("--answer", opts->answers, "Button chosen at the next dialog or menu (repeatable)");
+        cmd->callback([&ctx, opts] {
+            ctx.enterClient();
+            HandleDovi::registerClass(); // the handlers of the layers above the bridge
+            CliEvents events(ctx, opts->answers);
+            events.install();
+            std::shared_ptr<HostController> host;
+            if (!opts->on.empty()) {
+                // The result page of the text, as reopened (no history row of its own); what
+                // it does while loading is not part of the command's events.
+                auto page = ScanResultViewController::fromCameraScan(opts->on, opts->codeType);
+                page->isFromScan = false;
+                events.setMuted(true);
+                page->viewDidLoad();
+                CliEvents::settle();
+                events.setMuted(false);
+                page->summaryChanged = [&events](const std::string& summary) {
+                    events.add({{"event", "summary"}, {"summary", summary}});
+                };
+                host = page;
+            } else {
+                host = std::make_shared<CliWebPage>(events);
+            }
+            WebViewAction(host.get()).doAction(opts->url);
             CliEvents::settle();
-            events.setMuted(false);
-            page->summaryChanged = [&events](const std::string& summary) {
-                events.add({{"event", "summary"}, {"summary", summary}});
-            };
-            host = page;
-        } else {
-            host = std::make_shared<CliWebPage>(events);
-        }
-        WebViewAction(host.get()).doAction(opts->url);
-        CliEvents::settle();
-        if (ctx.json)
-            ctx.printJson(events.events());
+            if (ctx.json)
+                ctx.printJson(events.events());
+        });
     });
-});
 
 } // namespace morvane::cli
