@@ -86,3 +86,17 @@ TEST_F(CardMessagesCli, RegionsOneLevelAtATime) {
     EXPECT_EQ(beijing[0]["parent_name"], "北京");
     EXPECT_EQ(cli({"regions", "987654"}).exitCode, 1);
 }
+
+TEST_F(CardMessagesCli, MessagesFollowTheAccount) {
+    ASSERT_EQ(ok({"messages"})["unread"], 1);
+    auto login = cli({"account", "login-local", R"({"id":"1001","imei":"x","accountNumber":"13800000000"})"});
+    ASSERT_EQ(login.exitCode, 0) << login.err;
+    auto mine = ok({"messages"});
+    EXPECT_EQ(mine["store"], "per-user");
+    EXPECT_TRUE(mine["groups"].empty()) << "the shared welcome message is not the user's";
+    EXPECT_EQ(cli({"messages", "show", "1"}).exitCode, 1);
+    ASSERT_EQ(cli({"account", "logout"}).exitCode, 0);
+    auto shared = ok({"messages"});
+    EXPECT_EQ(shared["store"], "shared");
+    EXPECT_EQ(shared["unread"], 1);
+}

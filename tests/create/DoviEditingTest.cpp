@@ -156,6 +156,19 @@ TEST_F(DoviEditing, AContentThatIsNotAnObjectOpensNothing) {
     EXPECT_EQ(count("present"), 0u);
 }
 
+TEST_F(DoviEditing, TheDoviKeyReachesTheHandlerOnceRegistered) {
+    HandleDovi::registerClass();
+    auto handler = HandleAct::handlerFor("dovi");
+    ASSERT_TRUE(std::dynamic_pointer_cast<HandleDovi>(handler));
+    auto page = ScanResultViewController::fromCameraScan("ZQ_DV_Zz", "qrcode");
+    handler->content = R"({"type":2,"content":"http://x.cn"})";
+    handler->performActionWithController(page.get(), false);
+    auto list = std::dynamic_pointer_cast<HandleDovi>(handler)->lastList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->uuid, "ZQ_DV_Zz");
+    EXPECT_EQ((*list->dvobj)["content"], "http://x.cn");
+}
+
 TEST(DoviReply, ReadsResultAsABoolean) {
     const std::vector<std::pair<std::string, bool>> cases = {
         {R"({"result":true})", true},
