@@ -69,8 +69,9 @@ protected:
     void SetUp() override {
         // The shared template's welcome message is not part of these tests.
         DB::open()->exec("DELETE FROM Message");
-        if (perUser())
+        if (perUser()) {
             ASSERT_TRUE(Users::shared().loginUser("42", "I", "A"));
+        }
         ASSERT_EQ(CardDB::cardClass() == DbManager::StoreClass::PerUser, perUser());
         ASSERT_EQ(MessageDB::messageClass() == DbManager::StoreClass::PerUser, perUser());
     }
