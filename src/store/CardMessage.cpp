@@ -17,8 +17,7 @@ CardMessage CardMessage::fromRow(const Row& row) {
     c.imageNum = int(row.integer("imageNum"));
     c.isDefault = int(row.integer("isDefault"));
     // The guid is read as it is: it names files, and "null" is a name like any other.
-    if (!row.isNull("guid"))
-        c.guid = row.text("guid");
+    c.guid = row.optionalText("guid");
     return c;
 }
 

@@ -2,27 +2,21 @@
 
 namespace morvane {
 
-static std::optional<std::string> column(const Row& row, const char* name) {
-    if (row.isNull(name))
-        return std::nullopt;
-    return row.text(name);
-}
-
 MessageData MessageData::fromRow(const Row& row) {
     MessageData m;
     m._id = row.integer("_id");
     m._authorid = row.integer("_authorid");
-    m._author = column(row, "_author");
+    m._author = row.optionalText("_author");
     m._receiverid = row.integer("_receiverid");
-    m._title = column(row, "_title");
-    m._content = column(row, "_content");
-    m._htmlurl = column(row, "_htmlURL");
-    m._dateline = column(row, "_dateline");
-    m._type = column(row, "_type");
+    m._title = row.optionalText("_title");
+    m._content = row.optionalText("_content");
+    m._htmlurl = row.optionalText("_htmlURL");
+    m._dateline = row.optionalText("_dateline");
+    m._type = row.optionalText("_type");
     m._isreaded = int(row.integer("_isreaded"));
-    m._date = column(row, "_date");
-    m._time = column(row, "_time");
-    m.msgUUID = column(row, "msgUUID");
+    m._date = row.optionalText("_date");
+    m._time = row.optionalText("_time");
+    m.msgUUID = row.optionalText("msgUUID");
     m.isdel = int(row.integer("isdel"));
     return m;
 }
