@@ -18,18 +18,7 @@ trap 'rm -rf "$WORK"' EXIT
 
 letters() { head -c "$1" /dev/zero | tr '\0' 'q'; }
 
-# Appends the times (µs) of BLOCK runs of the command to the file $1.
-timeBlock() {
-    local file=$1 t0 t1; shift
-    for ((b = 0; b < BLOCK; b++)); do
-        t0=${EPOCHREALTIME/./}
-        "$@" >/dev/null
-        t1=${EPOCHREALTIME/./}
-        echo $((10#$t1 - 10#$t0)) >>"$file"
-    done
-}
-
-median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+source "$(dirname "$0")/timing.sh"
 
 # label | the content string | morvaneqr make arguments
 measure() {

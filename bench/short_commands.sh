@@ -16,16 +16,7 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 HOME_DIR="$WORK/home"
 
-timeBlock() { # file command...
-    local file=$1 t0 t1; shift
-    for ((b = 0; b < BLOCK; b++)); do
-        t0=${EPOCHREALTIME/./}
-        "$@" >/dev/null 2>&1 </dev/null || true
-        t1=${EPOCHREALTIME/./}
-        echo $((10#$t1 - 10#$t0)) >>"$file"
-    done
-}
-median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+source "$(dirname "$0")/timing.sh"
 
 # Fixtures: a home with the default data, one history row and one favourite; a small
 # QR picture; a 2000x1500 photo-like picture (a QR code on a noisy, blurred background).

@@ -72,6 +72,7 @@ public:
     void dismiss() override { events_.add({{"event", "dismiss"}}); }
     void push(std::shared_ptr<Screen> screen) override { events_.screen("push", screen); }
     void pop() override { events_.add({{"event", "pop"}}); }
+    void popToRoot() override { events_.add({{"event", "popToRoot"}}); }
     void selectTab(int index) override { events_.add({{"event", "tab"}, {"index", index}}); }
     void focus(const std::string&) override {}
 

@@ -5,6 +5,7 @@
 #include "bridge/HostController.h"
 #include "bridge/ScanResultViewController.h"
 #include "bridge/WebViewAction.h"
+#include "create/HandleDovi.h"
 #include "platform/Environment.h"
 
 #include <algorithm>
@@ -58,6 +59,7 @@ void addBridgeCommand(CLI::App& app, CliContext& ctx) {
             return;
         }
         ctx.enterClient();
+        HandleDovi::registerClass(); // the handlers of the layers above the bridge
         CliEvents events(ctx, opts->answers);
         events.install();
         std::shared_ptr<HostController> host;

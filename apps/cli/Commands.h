@@ -19,6 +19,10 @@ void addFavouritesCommand(CLI::App& app, CliContext& ctx);
 void addMakeCommand(CLI::App& app, CliContext& ctx);
 // `make hcode`, below the make command.
 void addMakeHcodeSubcommand(CLI::App* make, CliContext& ctx);
+void addEditCodeCommand(CLI::App& app, CliContext& ctx);
+void addCardCommand(CLI::App& app, CliContext& ctx);
+void addMessagesCommand(CLI::App& app, CliContext& ctx);
+void addRegionsCommand(CLI::App& app, CliContext& ctx);
 void addStartCommand(CLI::App& app, CliContext& ctx);
 void addInstallCommand(CLI::App& app, CliContext& ctx);
 void addUpdateCommand(CLI::App& app, CliContext& ctx);

@@ -4,11 +4,14 @@
 
 #include "account/Users.h"
 #include "bridge/ScanResultViewController.h"
+#include "create/HandleDovi.h"
 
 namespace morvane::cli {
 
 nlohmann::json openResultPage(CliContext& ctx, const ResultPageInput& input, CliEvents& events) {
     ctx.enterClient();
+    // The handlers of the layers above the bridge join the registry before a page loads.
+    HandleDovi::registerClass();
     // A stored login is restored first, so the page records into the store in use.
     Users::shared();
     const size_t before = events.events().size();

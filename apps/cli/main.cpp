@@ -54,6 +54,10 @@ int main(int argc, char** argv) {
     addHistoryCommand(app, ctx);
     addFavouritesCommand(app, ctx);
     addMakeCommand(app, ctx);
+    addEditCodeCommand(app, ctx);
+    addCardCommand(app, ctx);
+    addMessagesCommand(app, ctx);
+    addRegionsCommand(app, ctx);
     addStartCommand(app, ctx);
     addInstallCommand(app, ctx);
     addUpdateCommand(app, ctx);

@@ -13,11 +13,12 @@ constexpr const char* kCheckPath = "/loganal/statistic/need-update209.action";
 constexpr const char* kChangesPath = "/loganal/statistic/doings/start-up-iphone209.action";
 constexpr const char* kVersionPath = "/loganal/more/version/getUpdateInfo.action";
 constexpr const char* kResourcePrefix = "/loganal/resource/";
+constexpr const char* kDoviContentPath = "/loganal/dovi/content.action";
+constexpr const char* kDoviSavePath = "/loganal/updatecontent.action";
 // The statistics reports: stored and answered with {"result": true}.
-constexpr const char* kReportPaths[] = {"/loganal/statistic/doings/save.action",
-                                        "/loganal/statistic/doings/act-iphone.action",
-                                        "/loganal/base/favorite/save.action", "/loganal/useStat-test.action",
-                                        "/loganal/messagepush/iphone/save.action"};
+constexpr const char* kReportPaths[] = {
+    "/loganal/statistic/doings/save.action", "/loganal/statistic/doings/act-iphone.action",
+    "/loganal/base/favorite/save.action", "/loganal/useStat-test.action", "/loganal/messagepush/iphone/save.action"};
 
 std::string queryOf(const httplib::Request& req) {
     const auto q = req.target.find('?');
@@ -46,8 +47,10 @@ std::string contentType(const std::filesystem::path& file) {
 }
 } // namespace
 
-ReferenceService::ReferenceService(std::filesystem::path ruleset, std::unique_ptr<ReportStore> store)
-    : ruleset_(std::move(ruleset)), store_(std::move(store)), server_(std::make_unique<httplib::Server>()) {
+ReferenceService::ReferenceService(std::filesystem::path ruleset, std::unique_ptr<ReportStore> store,
+                                   std::unique_ptr<DoviStore> dovi)
+    : ruleset_(std::move(ruleset)), store_(std::move(store)), dovi_(std::move(dovi)),
+      server_(std::make_unique<httplib::Server>()) {
     server_->set_payload_max_length(kMaxBody);
     server_->set_read_timeout(15, 0);
     server_->set_write_timeout(15, 0);
@@ -62,7 +65,9 @@ int ReferenceService::bind(const std::string& host, int port) {
     return port_;
 }
 
-bool ReferenceService::listen() { return server_->listen_after_bind(); }
+bool ReferenceService::listen() {
+    return server_->listen_after_bind();
+}
 
 std::string ReferenceService::resBaseUrl() const {
     const bool v6 = host_.find(':') != std::string::npos;
@@ -125,6 +130,33 @@ void ReferenceService::routes() {
             return;
         }
         res.set_content(*bytes, contentType(*file).c_str());
+    });
+
+    // An editable code's content, for its result page; 404 for an unknown identifier.
+    svr.Get(kDoviContentPath, [this](const httplib::Request& req, httplib::Response& res) {
+        auto content = dovi_->content(req.get_param_value("uuid"));
+        if (!content) {
+            res.status = 404;
+            json(res, {{"result", false}, {"errorreason", "unknown code"}});
+            return;
+        }
+        json(res, *content);
+    });
+
+    // The save of an edited code: the whole dictionary as the JSON body. Only a code the
+    // service holds can be changed; anything else is refused and changes nothing.
+    svr.Post(kDoviSavePath, [this, record](const httplib::Request& req, httplib::Response& res) {
+        record(req);
+        auto dictionary = nlohmann::json::parse(req.body, nullptr, false);
+        if (dictionary.is_discarded() || !dictionary.is_object()) {
+            json(res, {{"result", false}, {"errorreason", "the request is not a JSON object"}});
+            return;
+        }
+        if (!dovi_->save(dictionary)) {
+            json(res, {{"result", false}, {"errorreason", "unknown code"}});
+            return;
+        }
+        json(res, {{"result", true}});
     });
 
     for (const char* path : kReportPaths) {

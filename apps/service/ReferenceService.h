@@ -1,4 +1,5 @@
 #pragma once
+#include "DoviStore.h"
 #include "ReportStore.h"
 
 #include <filesystem>
@@ -13,12 +14,14 @@ namespace morvane::service {
 
 // The reference HTTP service: the update check, the change set and the resource files
 // from a rule-set folder, the client version check from the rule set's "updateInfo",
-// and the statistics reports, recorded in the service's SQLite file.
+// the statistics reports, recorded in the service's SQLite file, and the editable codes
+// kept there (their content page and the save of an edit).
 class ReferenceService {
 public:
     static constexpr size_t kMaxBody = 10 * 1024 * 1024;
 
-    ReferenceService(std::filesystem::path ruleset, std::unique_ptr<ReportStore> store);
+    ReferenceService(std::filesystem::path ruleset, std::unique_ptr<ReportStore> store,
+                     std::unique_ptr<DoviStore> dovi);
     ~ReferenceService();
 
     // Binds host:port (port 0: any free port); the bound port, or -1.
@@ -32,6 +35,7 @@ private:
 
     std::filesystem::path ruleset_;
     std::unique_ptr<ReportStore> store_;
+    std::unique_ptr<DoviStore> dovi_;
     std::unique_ptr<httplib::Server> server_;
     std::string host_;
     int port_ = 0;

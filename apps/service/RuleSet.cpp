@@ -70,7 +70,14 @@ std::optional<RuleSet> RuleSet::load(const std::filesystem::path& dir, std::stri
     return set;
 }
 
-int RuleSet::version() const { return data_.contains("version") ? int(number(data_["version"])) : 0; }
+int RuleSet::version() const {
+    return data_.contains("version") ? int(number(data_["version"])) : 0;
+}
+
+json RuleSet::doviCodes() const {
+    auto it = data_.find("doviCodes");
+    return it == data_.end() ? json() : *it;
+}
 
 json RuleSet::updateInfo() const {
     auto it = data_.find("updateInfo");

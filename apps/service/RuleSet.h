@@ -17,6 +17,9 @@ public:
 
     int version() const;
     nlohmann::json updateInfo() const;
+    // The editable codes to hold from the start ("doviCodes": {identifier: dictionary}),
+    // null when the rule set names none.
+    nlohmann::json doviCodes() const;
     // The change set for a client that holds the rules and resources listed in its
     // request ("scantype" and "baseres": [{"id", "ver"}]): exactly the rules and
     // resources it lacks or holds in an older version, with the child patterns and

@@ -8,7 +8,7 @@
 using namespace morvane::service;
 
 int main(int argc, char** argv) {
-    CLI::App app{"MorvaneQR reference service: rule updates, resources, version check and statistics"};
+    CLI::App app{"MorvaneQR reference service: rule updates, resources, version check, statistics and editable codes"};
     app.name("morvaneqr-service");
     int port = 8418;
     std::string host = "127.0.0.1";
@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
 
     std::string why;
-    if (!RuleSet::load(ruleset, &why)) {
+    auto set = RuleSet::load(ruleset, &why);
+    if (!set) {
         std::cerr << "morvaneqr-service: " << why << "\n";
         return 1;
     }
@@ -32,7 +33,12 @@ int main(int argc, char** argv) {
         std::cerr << "morvaneqr-service: cannot open " << dbFile << "\n";
         return 1;
     }
-    ReferenceService service(ruleset, std::move(store));
+    auto dovi = DoviStore::open(dbFile);
+    if (!dovi || !dovi->seed(set->doviCodes())) {
+        std::cerr << "morvaneqr-service: cannot keep the editable codes in " << dbFile << "\n";
+        return 1;
+    }
+    ReferenceService service(ruleset, std::move(store), std::move(dovi));
     const int bound = service.bind(host, port);
     if (bound <= 0) {
         std::cerr << "morvaneqr-service: cannot listen on " << host << ":" << port << "\n";

@@ -172,6 +172,25 @@ std::optional<fs::path> Users::headPic() const {
     return fs::exists(file, ec) ? std::optional<fs::path>(file) : std::nullopt;
 }
 
+namespace {
+struct MessageExchangeHolder {
+    Users::MessageExchange exchange;
+};
+} // namespace
+
+void Users::setMessageExchange(MessageExchange exchange) {
+    env().service<MessageExchangeHolder>().exchange = std::move(exchange);
+}
+
+void Users::getUserNewMessage() {
+    const MessageExchange exchange = env().service<MessageExchangeHolder>().exchange;
+    if (isMessageDownLoading || !exchange)
+        return;
+    isMessageDownLoading = true;
+    // The account object lives as long as the environment that runs the exchange.
+    exchange([this] { isMessageDownLoading = false; });
+}
+
 void Users::setHeadPic(const std::string& relativePath) {
     if (relativePath.empty())
         return;

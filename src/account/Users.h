@@ -2,6 +2,7 @@
 #include "account/UserInformation.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -56,6 +57,15 @@ public:
     // Downloads service base + "/loganal/" + path in the background into the head
     // picture file; a failed download leaves the previous file.
     void setHeadPic(const std::string& relativePath);
+
+    // The message exchange with the service (the sync's message operation). It calls
+    // `done` exactly once, when it completed or failed, on the run loop.
+    using MessageExchange = std::function<void(std::function<void()> done)>;
+    // The sync registers its exchange here; without one getUserNewMessage does nothing.
+    static void setMessageExchange(MessageExchange exchange);
+    // Fetches new messages unless an exchange is already running (isMessageDownLoading):
+    // two triggers in quick succession run one exchange.
+    void getUserNewMessage();
 
     // A user id that may name a folder: decimal digits, or a UUID (8-4-4-4-12 hex).
     static bool isValidUserId(const std::string& id);

@@ -1,5 +1,6 @@
 #include "create/GenerateQRForm.h"
 
+#include "create/DoviView.h"
 #include "platform/Environment.h"
 
 namespace morvane {
@@ -14,8 +15,13 @@ std::shared_ptr<QRViewController> GenerateQRForm::generateQRAction() {
         return nullptr;
     if (dvObj) {
         storeInto(*dvObj);
-        if (doviSaver)
+        if (doviSaver) {
             doviSaver(dvObj);
+            return nullptr;
+        }
+        auto saver = std::make_shared<DoviView>();
+        saver->setDoviDictionary(dvObj);
+        saver->toSaveDovi();
         return nullptr;
     }
     auto screen = std::make_shared<QRViewController>(contentString(), kindKey());

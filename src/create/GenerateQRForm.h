@@ -19,7 +19,7 @@ public:
     using DoviSaver = std::function<void(std::shared_ptr<nlohmann::json>)>;
 
     std::shared_ptr<nlohmann::json> dvObj; // the editable code's dictionary, editing mode only
-    DoviSaver doviSaver;                   // the editable-code saver of editing mode
+    DoviSaver doviSaver;                   // replaces the editable-code saver (DoviView) of editing mode when set
 
     bool isEditing() const { return dvObj != nullptr; }
     std::string title() const { return isEditing() ? "Dovi编辑" : "生成分享"; }

@@ -1,5 +1,6 @@
 #include "create/MakeQRViewController.h"
 
+#include "create/DoviView.h"
 #include "create/GenerateQRBookmarkURL.h"
 #include "create/GenerateQRCard.h"
 #include "create/GenerateQRMail.h"
@@ -52,11 +53,35 @@ int MakeQRViewController::rowForKey(const std::string& key) {
     return -1;
 }
 
+MakeQRViewController::~MakeQRViewController() {
+    if (successObserver_ && Environment::hasCurrent())
+        env().notifications().removeObserver(*successObserver_);
+}
+
 void MakeQRViewController::viewDidLoad() {
     success = false;
+    if (isEditing() && !successObserver_)
+        successObserver_ =
+            env().notifications().addObserver(DoviView::kSuccessNotification, [this](const nlohmann::json&) {
+                success = true;
+                backAction();
+            });
     cellDataArray.clear();
     for (const auto& kind : kinds())
         cellDataArray.push_back({kind.title, std::string("right_") + kind.key + (isEditing() ? "_dv.png" : ".png")});
+}
+
+void MakeQRViewController::backAction() {
+    Ui& ui = env().ui();
+    if (!isNavigation) {
+        ui.dismiss();
+        if (success)
+            env().notifications().postNow("结果页面也退出");
+    } else if (success) {
+        ui.popToRoot();
+    } else {
+        ui.pop();
+    }
 }
 
 std::shared_ptr<GenerateQRForm> MakeQRViewController::didSelectRow(int row) {

@@ -1,10 +1,12 @@
 #pragma once
 #include "create/GenerateQRForm.h"
 #include "create/MakeQRCellData.h"
+#include "platform/NotificationCenter.h"
 
 #include <array>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,10 +40,24 @@ public:
     bool isEditing() const { return dvobj != nullptr; }
     std::string title() const { return isEditing() ? "Dovi类型" : "生成二维码"; }
 
+    MakeQRViewController() = default;
+    MakeQRViewController(const MakeQRViewController&) = delete;
+    MakeQRViewController& operator=(const MakeQRViewController&) = delete;
+    ~MakeQRViewController() override;
+
+    // Builds the rows; in editing mode it also starts listening for "doviEditSuccess",
+    // which sets the success flag and runs the back action.
     void viewDidLoad();
+    // The back button. After a saved edit it closes every editing screen: a modal list is
+    // dismissed and the result page behind it told to close too ("结果页面也退出"); a
+    // pushed list pops back to the root. Otherwise it dismisses the list or pops one level.
+    void backAction();
     // Opens the form of row `row` (pushed); in editing mode a different kind first empties
     // the dictionary and sets its "type", and "uuid" is always set. Returns the form.
     std::shared_ptr<GenerateQRForm> didSelectRow(int row);
+
+private:
+    std::optional<NotificationCenter::Token> successObserver_;
 };
 
 } // namespace morvane

@@ -45,6 +45,8 @@ public:
     virtual void dismiss() = 0;
     virtual void push(std::shared_ptr<Screen> screen) = 0;
     virtual void pop() = 0;
+    // Pops every screen above the root of the current navigation stack.
+    virtual void popToRoot() = 0;
     virtual void selectTab(int index) = 0;
     // Moves the keyboard focus to a named field of the top screen.
     virtual void focus(const std::string& field) = 0;
@@ -86,6 +88,7 @@ public:
     void dismiss() override {}
     void push(std::shared_ptr<Screen>) override {}
     void pop() override {}
+    void popToRoot() override {}
     void selectTab(int) override {}
     void focus(const std::string&) override {}
 };

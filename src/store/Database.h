@@ -27,6 +27,10 @@ public:
     bool isNull(const std::string& column) const;
     // The column as text: a number as its decimal text, NULL (or a missing column) as "".
     std::string text(const std::string& column) const;
+    // The column as text; nothing for NULL or a missing column.
+    std::optional<std::string> optionalText(const std::string& column) const {
+        return isNull(column) ? std::nullopt : std::optional<std::string>(text(column));
+    }
     // The column as text, with NULL, "(null)" and "null" all read as "".
     std::string textOrEmpty(const std::string& column) const;
     // The column through an integer conversion (text "12abc" gives 12, NULL gives 0).

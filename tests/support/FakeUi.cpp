@@ -85,20 +85,35 @@ void FakeUi::pick(const std::string& title, const std::vector<std::string>& opti
         done(index);
 }
 
-void FakeUi::toast(const std::string& text) { events.push_back({"toast", text, "", {}, nullptr, ""}); }
+void FakeUi::toast(const std::string& text) {
+    events.push_back({"toast", text, "", {}, nullptr, ""});
+}
 void FakeUi::showProgress(const std::string& text, double fraction) {
     events.push_back({"progress", text, std::to_string(fraction), {}, nullptr, ""});
 }
-void FakeUi::hideProgress() { events.push_back({"hideProgress", "", "", {}, nullptr, ""}); }
+void FakeUi::hideProgress() {
+    events.push_back({"hideProgress", "", "", {}, nullptr, ""});
+}
 void FakeUi::present(std::shared_ptr<Screen> screen) {
     events.push_back({"present", screen ? screen->screenName() : "", "", {}, screen, ""});
 }
-void FakeUi::dismiss() { events.push_back({"dismiss", "", "", {}, nullptr, ""}); }
+void FakeUi::dismiss() {
+    events.push_back({"dismiss", "", "", {}, nullptr, ""});
+}
 void FakeUi::push(std::shared_ptr<Screen> screen) {
     events.push_back({"push", screen ? screen->screenName() : "", "", {}, screen, ""});
 }
-void FakeUi::pop() { events.push_back({"pop", "", "", {}, nullptr, ""}); }
-void FakeUi::selectTab(int index) { events.push_back({"tab", std::to_string(index), "", {}, nullptr, ""}); }
-void FakeUi::focus(const std::string& field) { events.push_back({"focus", field, "", {}, nullptr, ""}); }
+void FakeUi::pop() {
+    events.push_back({"pop", "", "", {}, nullptr, ""});
+}
+void FakeUi::popToRoot() {
+    events.push_back({"popToRoot", "", "", {}, nullptr, ""});
+}
+void FakeUi::selectTab(int index) {
+    events.push_back({"tab", std::to_string(index), "", {}, nullptr, ""});
+}
+void FakeUi::focus(const std::string& field) {
+    events.push_back({"focus", field, "", {}, nullptr, ""});
+}
 
 } // namespace morvane::test

@@ -46,6 +46,7 @@ public:
     void dismiss() override;
     void push(std::shared_ptr<Screen> screen) override;
     void pop() override;
+    void popToRoot() override;
     void selectTab(int index) override;
     void focus(const std::string& field) override;
 
