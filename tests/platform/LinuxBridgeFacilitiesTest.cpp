@@ -80,3 +80,36 @@ TEST_F(HomeTest, ComposerWritesMessagesAndMailsIntoTheOutbox) {
     ASSERT_EQ(stat(files[1].c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
+
+TEST(LinuxLauncher, OnlySchemesAPageMayUseLeaveTheClient) {
+    const std::string apps = "weixin, Alipay taobao";
+    const std::vector<std::pair<std::string, bool>> cases{
+        {"http://a.cn", true},
+        {"HTTPS://a.cn", true},
+        {"tel:10086", true},
+        {"sms:10086", true},
+        {"smsto:10086:hi", true},
+        {"mailto:li@example.cn", true},
+        {"geo:39.9,116.4", true},
+        {"weixin://dl/scan", true},
+        {"alipay://pay", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"data:text/html,x", false},
+        {"prefs:root=General", false},
+        {"someapp://x", false},
+        {"weixinx://x", false},
+        {"no scheme here", false},
+        {"", false},
+    };
+    for (const auto& [url, allowed] : cases)
+        EXPECT_EQ(LinuxLauncher::mayOpen(url, apps), allowed) << url;
+
+    std::vector<std::string> printed;
+    LinuxLauncher launcher("/nonexistent/opener", [&](const std::string& u) { printed.push_back(u); });
+    launcher.setDesktop(false);
+    EXPECT_FALSE(launcher.openURL("file:///etc/passwd"));
+    EXPECT_FALSE(launcher.openURL("javascript:alert(1)"));
+    EXPECT_FALSE(launcher.canOpenURL("file:///etc/passwd"));
+    EXPECT_TRUE(printed.empty());
+}
