@@ -13,6 +13,7 @@ void addInterpretCommand(CLI::App& app, CliContext& ctx);
 void addOpenCommand(CLI::App& app, CliContext& ctx);
 void addScanCommand(CLI::App& app, CliContext& ctx);
 void addInputCommand(CLI::App& app, CliContext& ctx);
+void addCameraCommand(CLI::App& app, CliContext& ctx);
 void addBridgeCommand(CLI::App& app, CliContext& ctx);
 void addHistoryCommand(CLI::App& app, CliContext& ctx);
 void addFavouritesCommand(CLI::App& app, CliContext& ctx);

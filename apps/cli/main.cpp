@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
     addOpenCommand(app, ctx);
     addScanCommand(app, ctx);
     addInputCommand(app, ctx);
+    addCameraCommand(app, ctx);
     addBridgeCommand(app, ctx);
     addHistoryCommand(app, ctx);
     addFavouritesCommand(app, ctx);

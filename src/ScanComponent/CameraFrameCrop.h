@@ -1,5 +1,5 @@
 #pragma once
-#include "ScanComponent/CameraFrame.h"
+#include "platform/CameraFrame.h"
 #include "platform/Imaging.h"
 
 namespace morvane {

@@ -1,5 +1,5 @@
 #pragma once
-#include "ScanComponent/CameraFrame.h"
+#include "platform/CameraFrame.h"
 #include "ScanComponent/PartnerLookup.h"
 #include "ScanComponent/ZXingDecoder.h"
 #include "platform/Imaging.h"
