@@ -1,5 +1,6 @@
 #include "CliContext.h"
 
+#include "platform/DiskFault.h"
 #include "platform/Environment.h"
 #include "scanresult/RuleLists.h"
 #include "store/Database.h"
@@ -23,8 +24,7 @@ std::vector<Command>& commands() {
 Registrar::Registrar(int order, std::string name, std::string description, CommandSetup setup) {
     auto& list = commands();
     Command command{order, std::move(name), std::move(description), std::move(setup)};
-    list.insert(std::upper_bound(list.begin(), list.end(), order,
-                                 [](int o, const Command& c) { return o < c.order; }),
+    list.insert(std::upper_bound(list.begin(), list.end(), order, [](int o, const Command& c) { return o < c.order; }),
                 std::move(command));
 }
 
@@ -52,6 +52,9 @@ void CliContext::openEnvironment() {
     // it had been killed there.
     if (const char* after = std::getenv("MORVANEQR_WRITE_FAULT_AFTER"); after && *after)
         Database::setWriteFaultAfter(std::atoi(after));
+    // And a full disk: every file and database write fails from the start.
+    if (const char* full = std::getenv("MORVANEQR_DISK_FULL"); full && std::string_view(full) == "1")
+        DiskFault::setFull(true);
     Paths paths = Paths::resolve(home.empty() ? std::nullopt : std::optional<std::string>(home));
     Environment::install(std::make_unique<Environment>(paths, std::make_shared<SteadyClock>()));
 }
@@ -89,7 +92,9 @@ bool CliContext::runInstall() {
     InstallProgress progress(!json && ::isatty(STDOUT_FILENO));
     auto job = ResourceCopy::install(&progress);
     env().loop().runUntil([&] { return progress.finished; }, 600000);
-    return progress.finished;
+    if (progress.finished && !job->succeeded())
+        installError = job->error();
+    return progress.finished && job->succeeded();
 }
 
 void CliContext::enterClient() {
@@ -98,7 +103,7 @@ void CliContext::enterClient() {
         return;
     entered = true;
     if (ResourceCache::isInstallNeeded() && !runInstall()) {
-        fail("the first-run install did not finish");
+        fail("the first-run install did not finish" + (installError.empty() ? "" : ": " + installError));
         return;
     }
     RuleLists::shared().reload();
@@ -112,7 +117,9 @@ void CliContext::printJson(const nlohmann::json& value) const {
     std::cout << value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
 }
 
-void CliContext::out(const std::string& line) const { std::cout << line << "\n"; }
+void CliContext::out(const std::string& line) const {
+    std::cout << line << "\n";
+}
 
 void CliContext::fail(const std::string& message, int code) {
     std::cerr << "morvaneqr: " << message << "\n";

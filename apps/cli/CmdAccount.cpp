@@ -71,7 +71,7 @@ static Registrar account(60, "account", "Show the account state; log in from a s
         }
         Users& users = Users::shared();
         if (!users.loginFromReply(json)) {
-            ctx.fail("login refused: the user id must be a decimal number or a UUID");
+            ctx.fail("login refused: " + users.loginError());
             return;
         }
         env().pool().waitIdle(); // the head picture download, if any
@@ -83,7 +83,10 @@ static Registrar account(60, "account", "Show the account state; log in from a s
         if (!open(ctx))
             return;
         Users& users = Users::shared();
-        users.logout();
+        if (!users.logout()) {
+            ctx.fail("logout failed: " + users.loginError());
+            return;
+        }
         printStatus(ctx, users);
     });
 

@@ -13,7 +13,7 @@ static Registrar install(60, "install", "Run the first-run install again: rules,
         ctx.openEnvironment();
         ctx.entered = true;
         if (!ctx.runInstall()) {
-            ctx.fail("the install did not finish");
+            ctx.fail("the install did not finish" + (ctx.installError.empty() ? "" : ": " + ctx.installError));
             return;
         }
         RuleLists::shared().reload();

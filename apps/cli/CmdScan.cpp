@@ -62,7 +62,7 @@ static Registrar scan(41, "scan", "Decode pictures and open the result page of e
         CliEvents events(ctx, {});
         events.install();
         nlohmann::json out = nlohmann::json::array();
-        bool any = false;
+        bool any = false, recorded = true;
         for (const auto& file : *files) {
             FileDecode d = decodeFile(file);
             if (!d.text) {
@@ -88,10 +88,11 @@ static Registrar scan(41, "scan", "Decode pictures and open the result page of e
                 out.push_back(r);
             else
                 print(ctx, r);
+            recorded = reportHistoryWrite(ctx, r) && recorded;
         }
         if (ctx.json)
             ctx.printJson(out);
-        ctx.exitCode = any ? kOk : kFailed;
+        ctx.exitCode = any && recorded ? kOk : kFailed;
     });
 });
 
@@ -132,6 +133,7 @@ static Registrar input(42, "input", "Take a barcode number typed by hand and ope
             ctx.printJson(r);
         else
             print(ctx, r);
+        reportHistoryWrite(ctx, r);
     });
 });
 

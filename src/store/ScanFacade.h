@@ -39,6 +39,9 @@ public:
                          : Shared::getCountWithType(kindName, searchKey);
     }
 
+    // Why the last insert or update of the store in use failed; "" after a success.
+    static std::string lastWriteError() { return perUser() ? PerUser::lastWriteError() : Shared::lastWriteError(); }
+
 protected:
     static std::vector<ScanData> byId(int64_t id) { return perUser() ? base(PerUser::byId(id)) : Shared::byId(id); }
     static bool remove(const ScanData& record) { return perUser() ? PerUser::remove(record) : Shared::remove(record); }
