@@ -7,43 +7,11 @@
 #include "update/ResourceCache.h"
 #include "update/ResourceCopy.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
-#include <string_view>
 #include <unistd.h>
 
 namespace morvane::cli {
-
-std::vector<Command>& commands() {
-    static std::vector<Command> list;
-    return list;
-}
-
-Registrar::Registrar(int order, std::string name, std::string description, CommandSetup setup) {
-    auto& list = commands();
-    Command command{order, std::move(name), std::move(description), std::move(setup)};
-    list.insert(std::upper_bound(list.begin(), list.end(), order, [](int o, const Command& c) { return o < c.order; }),
-                std::move(command));
-}
-
-void CliContext::readCommandLine(int argc, char** argv) {
-    std::vector<std::string_view> words; // not options, --home's value left out
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view word = argv[i];
-        if (word == "-h" || word == "--help")
-            helpAsked_ = true;
-        else if (word == "--home")
-            ++i;
-        else if (!word.starts_with('-'))
-            words.push_back(word);
-    }
-    const bool known = !words.empty() && std::any_of(commands().begin(), commands().end(),
-                                                     [&](const Command& c) { return c.name == words[0]; });
-    command = known ? std::string(words[0]) : std::string();
-    subcommand_ = known && words.size() > 1 ? std::string(words[1]) : std::string();
-}
 
 void CliContext::openEnvironment() {
     if (Environment::hasCurrent())
@@ -107,23 +75,6 @@ void CliContext::enterClient() {
         return;
     }
     RuleLists::shared().reload();
-}
-
-nlohmann::json optionalText(const std::optional<std::string>& v) {
-    return v ? nlohmann::json(*v) : nlohmann::json();
-}
-
-void CliContext::printJson(const nlohmann::json& value) const {
-    std::cout << value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
-}
-
-void CliContext::out(const std::string& line) const {
-    std::cout << line << "\n";
-}
-
-void CliContext::fail(const std::string& message, int code) {
-    std::cerr << "morvaneqr: " << message << "\n";
-    exitCode = code;
 }
 
 } // namespace morvane::cli

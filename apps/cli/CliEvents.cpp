@@ -59,11 +59,11 @@ public:
     }
     void pick(const std::string& title, const std::vector<std::string>& options, int,
               std::function<void(std::optional<int>)> done) override {
-        auto answer = events_.answerFor(title, options);
-        auto it = answer ? std::find(options.begin(), options.end(), *answer) : options.end();
-        events_.add({{"event", "pick"}, {"title", title}, {"options", options}, {"answer", answer.value_or("")}});
+        std::string chosen;
+        const auto index = events_.answerDialog("pick \"" + title + "\"", "", options, chosen);
+        events_.add({{"event", "pick"}, {"title", title}, {"options", options}, {"answer", chosen}});
         if (done)
-            done(it == options.end() ? std::nullopt : std::optional<int>(int(it - options.begin())));
+            done(index);
     }
     void toast(const std::string& text) override { events_.add({{"event", "toast"}, {"text", text}}); }
     void showProgress(const std::string&, double) override {}
@@ -78,16 +78,9 @@ public:
 private:
     int choose(const std::string& kind, const std::string& title, const std::string& message,
                const std::vector<std::string>& buttons) {
-        auto answer = events_.answerFor(kind + " \"" + title + "\" \"" + message + "\"", buttons);
-        int index = 0; // cancelled: the cancel button (or the only one)
         std::string chosen;
-        if (answer) {
-            auto it = std::find(buttons.begin(), buttons.end(), *answer);
-            if (it != buttons.end()) {
-                index = int(it - buttons.begin());
-                chosen = *answer;
-            }
-        }
+        // Cancelled: the cancel button (or the only one).
+        const int index = events_.answerDialog(kind + " \"" + title + "\"", message, buttons, chosen).value_or(0);
         events_.add(
             {{"event", kind}, {"title", title}, {"message", message}, {"buttons", buttons}, {"answer", chosen}});
         return index;
@@ -194,6 +187,21 @@ std::optional<std::string> CliEvents::answerFor(const std::string& question, con
     if (!std::getline(std::cin, line) || line.empty())
         return std::nullopt;
     return line;
+}
+
+std::optional<int> CliEvents::answerDialog(const std::string& title, const std::string& message,
+                                           const std::vector<std::string>& buttons, std::string& chosen) {
+    chosen.clear();
+    const auto answer = answerFor(title + (message.empty() ? "" : " \"" + message + "\""), buttons);
+    if (!answer)
+        return std::nullopt;
+    const auto it = std::find(buttons.begin(), buttons.end(), *answer);
+    if (it == buttons.end()) {
+        ctx_.fail("the answer \"" + *answer + "\" names no button of " + title + " [" + joined(buttons) + "]");
+        return std::nullopt;
+    }
+    chosen = *it;
+    return int(it - buttons.begin());
 }
 
 void CliEvents::screen(const std::string& what, const std::shared_ptr<Screen>& screen) {

@@ -41,6 +41,11 @@ public:
     // The answer to a dialog with these buttons: the next --answer, else a prompt at a
     // terminal, else cancelled (nothing).
     std::optional<std::string> answerFor(const std::string& question, const std::vector<std::string>& buttons);
+    // A dialog's answer as the position of its button. Nothing when it is cancelled or no
+    // answer is given; an answer that names no button is an error (the run fails with a
+    // message naming the buttons) and counts as cancelled. `chosen` gets the button's text.
+    std::optional<int> answerDialog(const std::string& title, const std::string& message,
+                                    const std::vector<std::string>& buttons, std::string& chosen);
     void screen(const std::string& what, const std::shared_ptr<Screen>& screen);
 
 private:

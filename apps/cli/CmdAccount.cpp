@@ -1,4 +1,5 @@
 #include "CliContext.h"
+#include "Commands.h"
 
 #include "account/Users.h"
 #include "platform/Environment.h"
@@ -55,7 +56,8 @@ bool open(CliContext& ctx) {
 
 } // namespace
 
-static Registrar account(60, "account", "Show the account state; log in from a service reply; log out", [](CLI::App* cmd, CliContext& ctx) {
+void addAccountCommand(CLI::App& app, CliContext& ctx) {
+    CLI::App* cmd = app.add_subcommand("account", "Show the account state; log in from a service reply; log out");
     cmd->require_subcommand(0, 1);
 
     auto reply = std::make_shared<std::string>();
@@ -97,6 +99,6 @@ static Registrar account(60, "account", "Show the account state; log in from a s
             return;
         printStatus(ctx, Users::shared());
     });
-});
+}
 
 } // namespace morvane::cli

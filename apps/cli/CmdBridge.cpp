@@ -1,10 +1,14 @@
 #include "CliContext.h"
+#include "Commands.h"
 #include "CliEvents.h"
 
 #include "bridge/HostController.h"
 #include "bridge/ScanResultViewController.h"
 #include "bridge/WebViewAction.h"
 #include "platform/Environment.h"
+
+#include <algorithm>
+#include <cctype>
 
 namespace morvane::cli {
 
@@ -31,7 +35,8 @@ private:
 };
 } // namespace
 
-static Registrar bridgeCommand(40, "bridge", "Run a page command URL and print everything it does", [](CLI::App* cmd, CliContext& ctx) {
+void addBridgeCommand(CLI::App& app, CliContext& ctx) {
+    CLI::App* cmd = app.add_subcommand("bridge", "Run a page command URL and print everything it does");
     auto opts = std::make_shared<BridgeOptions>();
     cmd->add_option("url", opts->url, "The command URL, e.g. 'http://client[tel:10086]jscallback[done]'")->required();
     cmd->add_option("--on", opts->on, "Run it on the result page of this scanned text (default: a general web page)");
@@ -39,6 +44,19 @@ static Registrar bridgeCommand(40, "bridge", "Run a page command URL and print e
         ->check(CLI::IsMember({"qrcode", "onedcode"}));
     cmd->add_option("--answer", opts->answers, "Button chosen at the next dialog or menu (repeatable)");
     cmd->callback([&ctx, opts] {
+        // A command URL that would not run is refused before anything happens: the page
+        // would drop an undecodable one, and open a broken one outside as an address.
+        const auto decoded = WebViewAction::decode(opts->url);
+        if (!decoded) {
+            ctx.fail("the URL cannot be decoded: its percent escapes are neither UTF-8 nor GB18030", kUsage);
+            return;
+        }
+        std::string head = decoded->substr(0, 13);
+        std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (head == "http://client" && !WebViewAction::hasCommands(*decoded)) {
+            ctx.fail("malformed command URL: no [key:content] command in \"" + opts->url + "\"", kUsage);
+            return;
+        }
         ctx.enterClient();
         CliEvents events(ctx, opts->answers);
         events.install();
@@ -64,6 +82,6 @@ static Registrar bridgeCommand(40, "bridge", "Run a page command URL and print e
         if (ctx.json)
             ctx.printJson(events.events());
     });
-});
+}
 
 } // namespace morvane::cli

@@ -1,4 +1,5 @@
 #include "CliContext.h"
+#include "Commands.h"
 #include "FileDecode.h"
 
 #include <iostream>
@@ -9,38 +10,62 @@ namespace {
 struct DecodeOptions {
     std::vector<std::string> files;
     int cameraMode = 0;
+    bool stdinLines = false;
 };
+
+// One file's outcome: a JSON object (kept for the end, or printed on its own line in
+// batch use), else a line, or the error on standard error.
+void report(CliContext& ctx, const FileDecode& d, bool batch, nlohmann::json& all) {
+    if (ctx.json) {
+        if (batch)
+            ctx.printJsonLine(d.toJson());
+        else
+            all.push_back(d.toJson());
+    } else if (!d.error.empty()) {
+        std::cerr << "morvaneqr: " << escapedForTerminal(d.file + ": " + d.error) << "\n";
+    } else if (d.text) {
+        ctx.out(d.file + ": " + d.codeType + " " + *d.text);
+    } else {
+        ctx.out(d.file + ": no code found");
+    }
+}
 } // namespace
 
-static Registrar decodeCommand(30, "decode", "Decode the QR code or EAN barcode in picture files (PNG or JPEG)", [](CLI::App* cmd, CliContext& ctx) {
+void addDecodeCommand(CLI::App& app, CliContext& ctx) {
+    CLI::App* cmd = app.add_subcommand("decode", "Decode the QR code or EAN barcode in picture files (PNG or JPEG)");
     auto opts = std::make_shared<DecodeOptions>();
-    cmd->add_option("files", opts->files, "Picture files")->required();
+    cmd->add_option("files", opts->files, "Picture files");
+    cmd->add_flag("--stdin", opts->stdinLines, "Read one picture path per line from standard input (one answer per line)");
     cmd->add_option("--camera-mode", opts->cameraMode,
                     "Treat each picture as a camera frame and decode it in this scan mode: 1 H-code, 3 barcode, 4 QR")
         ->check(CLI::IsMember({1, 3, 4}));
     cmd->callback([&ctx, opts] {
+        if (opts->stdinLines == !opts->files.empty()) {
+            ctx.fail("give picture files or --stdin (one of them)", kUsage);
+            return;
+        }
         ctx.openEnvironment();
         nlohmann::json all = nlohmann::json::array();
         bool found = false;
-        for (const auto& file : opts->files) {
-            FileDecode d = decodeFile(file, opts->cameraMode);
+        auto one = [&](const std::string& file) {
+            const FileDecode d = decodeFile(file, opts->cameraMode);
             found = found || d.text.has_value();
-            if (ctx.json) {
-                all.push_back(d.toJson());
-                continue;
-            }
-            if (!d.error.empty())
-                std::cerr << "morvaneqr: " << d.file << ": " << d.error << "\n";
-            else if (d.text)
-                ctx.out(d.file + ": " + d.codeType + " " + *d.text);
-            else
-                ctx.out(d.file + ": no code found");
+            report(ctx, d, opts->stdinLines, all);
+        };
+        if (opts->stdinLines) {
+            std::string line;
+            while (std::getline(std::cin, line))
+                if (!line.empty())
+                    one(line);
+        } else {
+            for (const auto& file : opts->files)
+                one(file);
+            if (ctx.json)
+                ctx.printJson(all);
         }
-        if (ctx.json)
-            ctx.printJson(all);
         if (!found)
             ctx.exitCode = kFailed;
     });
-});
+}
 
 } // namespace morvane::cli

@@ -1,4 +1,5 @@
 #include "ScanListCommand.h"
+#include "Commands.h"
 
 #include "account/Users.h"
 #include "platform/Environment.h"
@@ -17,8 +18,9 @@ struct AddOptions {
 };
 } // namespace
 
-static Registrar favourites(41, "favourites", "List, add and delete favourites", [](CLI::App* cmd, CliContext& ctx) {
-    addScanListCommand(cmd, ctx, ScanFamily::Favourites);
+void addFavouritesCommand(CLI::App& app, CliContext& ctx) {
+    CLI::App* cmd = app.add_subcommand("favourites", "List, add and delete favourites");
+    addScanListCommand<CollectionDB>(cmd, ctx);
     auto opts = std::make_shared<AddOptions>();
     auto* add = cmd->add_subcommand("add", "Keep a text as a favourite (recognised like a scan)");
     add->add_option("text", opts->text, "The content")->required();
@@ -62,6 +64,6 @@ static Registrar favourites(41, "favourites", "List, add and delete favourites",
         else if (!added)
             ctx.fail("不能重复收藏信息: this content is already a favourite");
     });
-});
+}
 
 } // namespace morvane::cli

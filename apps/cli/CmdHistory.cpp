@@ -1,8 +1,12 @@
+#include "Commands.h"
 #include "ScanListCommand.h"
+
+#include "store/HistoryDB.h"
 
 namespace morvane::cli {
 
-static Registrar history(40, "history", "List and delete the scan history",
-                         [](CLI::App* cmd, CliContext& ctx) { addScanListCommand(cmd, ctx, ScanFamily::History); });
+void addHistoryCommand(CLI::App& app, CliContext& ctx) {
+    addScanListCommand<HistoryDB>(app.add_subcommand("history", "List and delete the scan history"), ctx);
+}
 
 } // namespace morvane::cli

@@ -1,4 +1,5 @@
 #include "CliContext.h"
+#include "Commands.h"
 
 #include "platform/Environment.h"
 #include "scanresult/RuleLists.h"
@@ -8,7 +9,8 @@
 
 namespace morvane::cli {
 
-static Registrar install(60, "install", "Run the first-run install again: rules, pages and messages from the package", [](CLI::App* cmd, CliContext& ctx) {
+void addInstallCommand(CLI::App& app, CliContext& ctx) {
+    CLI::App* cmd = app.add_subcommand("install", "Run the first-run install again: rules, pages and messages from the package");
     cmd->callback([&ctx] {
         ctx.openEnvironment();
         ctx.entered = true;
@@ -33,6 +35,6 @@ static Registrar install(60, "install", "Run the first-run install again: rules,
                     " onedcode rules, " + std::to_string(files) + " resources in " + folder);
         }
     });
-});
+}
 
 } // namespace morvane::cli

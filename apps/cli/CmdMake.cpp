@@ -2,6 +2,7 @@
 // validates exactly as its form does, prints the content, renders the code into the
 // shared picture file, and optionally copies it (-o) and saves it into the album (--save).
 #include "CliContext.h"
+#include "Commands.h"
 
 #include "create/GenerateQRBookmarkURL.h"
 #include "create/GenerateQRCard.h"
@@ -13,6 +14,7 @@
 #include "create/QRCodeCreat.h"
 #include "create/QRViewController.h"
 #include "platform/Environment.h"
+#include "platform/FileProblem.h"
 #include "platform/FileUtil.h"
 #include "platform/PhotoLibrary.h"
 
@@ -180,6 +182,13 @@ void runMake(const std::string& kind, const MakeOptions& o, CliContext& ctx) {
         ctx.fail(ui->messages.empty() ? "the input was refused" : ui->messages.back());
         return;
     }
+    // A copy goes only into a folder that exists: a mistyped path is refused, not created.
+    if (!o.output.empty() && o.output != "-") {
+        if (const std::string why = writeProblem(o.output); !why.empty()) {
+            ctx.fail("cannot write " + o.output + ": " + why);
+            return;
+        }
+    }
     const std::string content = form->contentString();
     const int modules = QRCodeCreat::renderShared(content);
     if (modules == 0) {
@@ -202,7 +211,8 @@ void runMake(const std::string& kind, const MakeOptions& o, CliContext& ctx) {
             std::cout.write(png->data(), std::streamsize(png->size()));
             std::cout.flush();
         } else if (!writeFileAtomic(o.output, *png)) {
-            ctx.fail("cannot write " + o.output);
+            const std::string why = writeProblem(o.output);
+            ctx.fail("cannot write " + o.output + ": " + (why.empty() ? "write error" : why));
             return;
         }
     }
@@ -284,13 +294,11 @@ const std::vector<Kind>& kinds() {
 
 } // namespace
 
-static Registrar make(40, "make", "Make QR codes", [](CLI::App* parent, CliContext& ctx) {
+void addMakeCommand(CLI::App& app, CliContext& ctx) {
+    CLI::App* parent = app.add_subcommand("make", "Make QR codes");
     parent->require_subcommand(1);
     auto o = std::make_shared<MakeOptions>();
-    // Only the kind the command line names is built (all of them for help).
     for (const Kind& kind : kinds()) {
-        if (!ctx.buildsSubcommand(kind.name))
-            continue;
         auto* cmd = parent->add_subcommand(kind.name, kind.description);
         addOutputOptions(cmd, *o);
         for (const Field& f : kind.fields)
@@ -302,6 +310,7 @@ static Registrar make(40, "make", "Make QR codes", [](CLI::App* parent, CliConte
             cmd->add_flag("--all-day", o->allDay, "An all-day event (the default when no time is given)");
         cmd->callback([&ctx, o, name] { runMake(name, *o, ctx); });
     }
-});
+    addMakeHcodeSubcommand(parent, ctx);
+}
 
 } // namespace morvane::cli

@@ -1,5 +1,8 @@
 // morvaneqr make hcode TEXT [--size WxH] [--module N] -o FILE
 #include "CliContext.h"
+#include "Commands.h"
+
+#include "platform/FileProblem.h"
 
 #include "ScanComponent/hcode/GreyPng.h"
 #include "ScanComponent/hcode/HcodeLayout.h"
@@ -58,8 +61,12 @@ void runMakeHcode(const HcodeOptions& o, CliContext& ctx) {
                  kFailed);
         return;
     }
+    if (const std::string why = writeProblem(o.output); !why.empty()) {
+        ctx.fail("cannot write " + o.output + ": " + why);
+        return;
+    }
     if (!hcode::writeGreyPng(hcode::HcodeWriter::render(*matrix, o.module), o.output)) {
-        ctx.fail("cannot write " + o.output, kFailed);
+        ctx.fail("cannot write " + o.output + ": write error");
         return;
     }
     const auto cap = *hcode::capacityFor(matrix->width - 2, matrix->height - 2);
@@ -83,9 +90,7 @@ void runMakeHcode(const HcodeOptions& o, CliContext& ctx) {
 
 } // namespace
 
-static Registrar makeHcode(41, "make", "Make QR codes", [](CLI::App* parent, CliContext& ctx) {
-    if (!ctx.buildsSubcommand("hcode"))
-        return;
+void addMakeHcodeSubcommand(CLI::App* parent, CliContext& ctx) {
     auto o = std::make_shared<HcodeOptions>();
     auto* cmd = parent->add_subcommand("hcode", "An H-code picture (8-bit grey PNG)");
     cmd->add_option("text", o->text, "The text to carry")->required();
@@ -93,6 +98,6 @@ static Registrar makeHcode(41, "make", "Make QR codes", [](CLI::App* parent, Cli
     cmd->add_option("--module", o->module, "Pixels per module (default 8)")->check(CLI::Range(1, 64));
     cmd->add_option("-o,--output", o->output, "The PNG file to write")->required();
     cmd->callback([&ctx, o] { runMakeHcode(*o, ctx); });
-});
+}
 
 } // namespace morvane::cli

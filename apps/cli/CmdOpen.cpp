@@ -1,9 +1,11 @@
 #include "CliContext.h"
+#include "Commands.h"
 #include "ResultPageRun.h"
 
 namespace morvane::cli {
 
-static Registrar openCommand(35, "open", "Show the result page of a text: kind, page address, summary, history id", [](CLI::App* cmd, CliContext& ctx) {
+void addOpenCommand(CLI::App& app, CliContext& ctx) {
+    CLI::App* cmd = app.add_subcommand("open", "Show the result page of a text: kind, page address, summary, history id");
     auto input = std::make_shared<ResultPageInput>();
     auto answers = std::make_shared<std::vector<std::string>>();
     cmd->add_option("text", input->text, "The decoded text")->required();
@@ -21,6 +23,6 @@ static Registrar openCommand(35, "open", "Show the result page of a text: kind, 
         }
         runResultPage(ctx, in, *answers);
     });
-});
+}
 
 } // namespace morvane::cli

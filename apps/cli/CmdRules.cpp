@@ -1,4 +1,5 @@
 #include "CliContext.h"
+#include "Commands.h"
 
 #include "platform/Environment.h"
 #include "scanresult/RegularContent.h"
@@ -16,7 +17,8 @@ struct RulesOptions {
 };
 } // namespace
 
-static Registrar rules(20, "rules", "Show and check the recognition rules", [](CLI::App* cmd, CliContext& ctx) {
+void addRulesCommand(CLI::App& app, CliContext& ctx) {
+    CLI::App* cmd = app.add_subcommand("rules", "Show and check the recognition rules");
     cmd->require_subcommand(1);
     auto opts = std::make_shared<RulesOptions>();
 
@@ -87,6 +89,6 @@ static Registrar rules(20, "rules", "Show and check the recognition rules", [](C
         if (count)
             ctx.exitCode = kFailed;
     });
-});
+}
 
 } // namespace morvane::cli

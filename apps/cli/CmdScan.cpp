@@ -1,6 +1,7 @@
 // morvaneqr scan FILE... and morvaneqr input DIGITS: a decoded or typed code opens the
 // result page as a camera scan does, and the page records it in history.
 #include "CliContext.h"
+#include "Commands.h"
 #include "CliEvents.h"
 #include "FileDecode.h"
 #include "ResultPageRun.h"
@@ -39,21 +40,10 @@ void print(CliContext& ctx, const nlohmann::json& r) {
     printResultPage(ctx, r);
 }
 
-// Splits typed text into the characters a keyboard would insert one at a time.
-std::vector<std::string> keystrokes(const std::string& text) {
-    std::vector<std::string> keys;
-    for (size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        const size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        keys.push_back(text.substr(i, len));
-        i += len;
-    }
-    return keys;
-}
-
 } // namespace
 
-static Registrar scan(41, "scan", "Decode pictures and open the result page of each code, as a scan does", [](CLI::App* cmd, CliContext& ctx) {
+void addScanCommand(CLI::App& app, CliContext& ctx) {
+    CLI::App* cmd = app.add_subcommand("scan", "Decode pictures and open the result page of each code, as a scan does");
     auto files = std::make_shared<std::vector<std::string>>();
     cmd->add_option("files", *files, "PNG or JPEG pictures")->required();
     cmd->callback([&ctx, files] {
@@ -94,9 +84,10 @@ static Registrar scan(41, "scan", "Decode pictures and open the result page of e
             ctx.printJson(out);
         ctx.exitCode = any && recorded ? kOk : kFailed;
     });
-});
+}
 
-static Registrar input(42, "input", "Take a barcode number typed by hand and open its result page", [](CLI::App* cmd, CliContext& ctx) {
+void addInputCommand(CLI::App& app, CliContext& ctx) {
+    CLI::App* cmd = app.add_subcommand("input", "Take a barcode number typed by hand and open its result page");
     auto digits = std::make_shared<std::string>();
     cmd->add_option("digits", *digits, "The barcode number (at least 8 digits)")->required();
     cmd->callback([&ctx, digits] {
@@ -110,10 +101,21 @@ static Registrar input(42, "input", "Take a barcode number typed by hand and ope
         input.openResultPage = [&](const std::string& codeType, const std::string& text, bool isNoAuto) {
             page = ResultPageInput{text, codeType, true, isNoAuto};
         };
+        // The entry screen's keyboard has digits only; spaces between groups are dropped.
+        std::string typed;
+        for (const char c : *digits) {
+            if (c == ' ')
+                continue;
+            if (c < '0' || c > '9') {
+                ctx.fail("a barcode number holds digits only: \"" + *digits + "\"");
+                return;
+            }
+            typed += c;
+        }
         // The field takes the text one keystroke at a time, as typing would.
         size_t position = 0;
-        for (const auto& key : keystrokes(*digits)) {
-            if (!input.shouldChangeCharacters(position++, 0, key)) {
+        for (const char key : typed) {
+            if (!input.shouldChangeCharacters(position++, 0, std::string(1, key))) {
                 ctx.fail("the number is too long: at most " + std::to_string(InputViewController::kLimit - 1) +
                          " characters");
                 return;
@@ -135,6 +137,6 @@ static Registrar input(42, "input", "Take a barcode number typed by hand and ope
             print(ctx, r);
         reportHistoryWrite(ctx, r);
     });
-});
+}
 
 } // namespace morvane::cli

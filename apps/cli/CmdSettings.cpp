@@ -1,10 +1,12 @@
 #include "CliContext.h"
+#include "Commands.h"
 
 #include "platform/Environment.h"
 
 namespace morvane::cli {
 
-static Registrar settings(1, "settings", "Show the effective settings (secrets masked)", [](CLI::App* cmd, CliContext& ctx) {
+void addSettingsCommand(CLI::App& app, CliContext& ctx) {
+    CLI::App* cmd = app.add_subcommand("settings", "Show the effective settings (secrets masked)");
     cmd->callback([&ctx] {
         ctx.openEnvironment();
         const auto& s = env().settings();
@@ -26,6 +28,6 @@ static Registrar settings(1, "settings", "Show the effective settings (secrets m
             ctx.out(key + " " + (e.value.empty() ? "(empty)" : e.value) + "   [" + e.source + "]");
         }
     });
-});
+}
 
 } // namespace morvane::cli

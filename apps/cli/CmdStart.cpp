@@ -1,4 +1,5 @@
 #include "CliContext.h"
+#include "Commands.h"
 #include "CliEvents.h"
 
 #include "platform/Environment.h"
@@ -35,14 +36,8 @@ struct StartScreen : NullUi {
         if (cancel)
             buttons.push_back(*cancel);
         buttons.insert(buttons.end(), others.begin(), others.end());
-        const auto answer = events.answerFor(title + ": " + message, buttons);
-        int index = -1;
         std::string chosen;
-        if (auto it = answer ? std::find(buttons.begin(), buttons.end(), *answer) : buttons.end();
-            it != buttons.end()) {
-            index = int(it - buttons.begin());
-            chosen = *it;
-        }
+        const int index = events.answerDialog("dialog \"" + title + "\"", message, buttons, chosen).value_or(-1);
         dialog = {{"title", title}, {"message", message}, {"buttons", buttons}, {"answer", chosen}};
         if (done)
             done(index);
@@ -79,7 +74,8 @@ const char* checkName(ClientEntry::Check check) {
 }
 } // namespace
 
-static Registrar start(59, "start", "Start the client as its launch does: install when needed, load the rules, run one update cycle and ask the service whether a newer client exists", [](CLI::App* cmd, CliContext& ctx) {
+void addStartCommand(CLI::App& app, CliContext& ctx) {
+    CLI::App* cmd = app.add_subcommand("start", "Start the client as its launch does: install when needed, load the rules, run one update cycle and ask the service whether a newer client exists");
     auto opts = std::make_shared<StartOptions>();
     cmd->add_option("--answer", opts->answers, "Button for the version dialog (更新 or 取消)");
     cmd->add_option("--timeout", opts->timeout, "Give up waiting after this many seconds (default 300)")
@@ -143,6 +139,6 @@ static Registrar start(59, "start", "Start the client as its launch does: instal
         if (!ended)
             ctx.exitCode = kFailed;
     });
-});
+}
 
 } // namespace morvane::cli

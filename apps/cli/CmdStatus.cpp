@@ -1,4 +1,5 @@
 #include "CliContext.h"
+#include "Commands.h"
 
 #include "platform/Environment.h"
 #include "store/CacheExtension.h"
@@ -25,7 +26,8 @@ nlohmann::json counts(Database& db, const std::string& ext) {
 }
 } // namespace
 
-static Registrar status(62, "status", "Show the caches: extensions, sync state, rule-set version, counts", [](CLI::App* cmd, CliContext& ctx) {
+void addStatusCommand(CLI::App& app, CliContext& ctx) {
+    CLI::App* cmd = app.add_subcommand("status", "Show the caches: extensions, sync state, rule-set version, counts");
     cmd->callback([&ctx] {
         ctx.enterClient();
         auto& prefs = env().preferences();
@@ -63,6 +65,6 @@ static Registrar status(62, "status", "Show the caches: extensions, sync state, 
             ctx.out(line);
         }
     });
-});
+}
 
 } // namespace morvane::cli

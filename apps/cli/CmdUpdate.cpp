@@ -1,4 +1,5 @@
 #include "CliContext.h"
+#include "Commands.h"
 
 #include "platform/Environment.h"
 #include "platform/Regex.h"
@@ -17,7 +18,8 @@ struct UpdateOptions {
 
 } // namespace
 
-static Registrar update(61, "update", "Run one update cycle: check the service, import, switch the caches", [](CLI::App* cmd, CliContext& ctx) {
+void addUpdateCommand(CLI::App& app, CliContext& ctx) {
+    CLI::App* cmd = app.add_subcommand("update", "Run one update cycle: check the service, import, switch the caches");
     auto opts = std::make_shared<UpdateOptions>();
     cmd->add_option("--service", opts->service, "Service address, e.g. http://127.0.0.1:8418 (remembered)");
     cmd->add_option("--timeout", opts->timeout, "Give up after this many seconds (default 300)")
@@ -113,6 +115,6 @@ static Registrar update(61, "update", "Run one update cycle: check the service, 
         if (!ended || !UpdateThreads::succeeded(outcome))
             ctx.exitCode = kFailed;
     });
-});
+}
 
 } // namespace morvane::cli

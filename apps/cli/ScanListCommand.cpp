@@ -7,12 +7,12 @@
 #include "store/DB.h"
 #include "store/DBPageControl.h"
 #include "store/HistoryDB.h"
-#include "store/UserCollection.h"
-#include "store/UserHistroy.h"
 
 namespace morvane::cli {
 
 namespace {
+
+enum class ScanFamily { History, Favourites };
 
 struct ListOptions {
     std::string by = "time";
@@ -35,14 +35,17 @@ nlohmann::json recordJson(const ScanData& d) {
             {"codeType", optionalText(d.codeType)}};
 }
 
+// Summaries and contents longer than this are cut in the human listing (JSON keeps them whole).
+constexpr size_t kListedChars = 60;
+
 std::string recordLine(const ScanData& d) {
     std::string time = d.scanTime.value_or("");
     if (time.size() > 11)
         time = time.substr(11);
     std::string line = "  #" + std::to_string(d.m_id) + "  " + time + "  " + d.scanType_ch.value_or("?") + "  " +
-                       d.summary.value_or("");
+                       cutForListing(d.summary.value_or(""), kListedChars);
     if (d.scanCode && d.scanCode != d.summary)
-        line += "  [" + *d.scanCode + "]";
+        line += "  [" + cutForListing(*d.scanCode, kListedChars) + "]";
     return line;
 }
 
@@ -79,15 +82,49 @@ bool openStores(CliContext& ctx) {
     return true;
 }
 
-void runList(CliContext& ctx, ScanFamily family, const ListOptions& o) {
-    if (!openStores(ctx))
+// The words of one list, as its screen names it.
+struct ListWords {
+    const char* noun;    // "history", "favourites" (JSON)
+    const char* records; // "history records", "favourites"
+    const char* record;  // "history record", "favourite"
+    const char* title;   // the screen's title
+    const char* deletedAll;
+};
+constexpr ListWords kHistoryWords{"history", "history records", "history record", "我的历史",
+                                  "Deleted the whole history."};
+constexpr ListWords kFavouriteWords{"favourites", "favourites", "favourite", "我的收藏", "Deleted all favourites."};
+
+template <class Store> struct List;
+template <> struct List<HistoryDB> {
+    static constexpr ScanFamily family = ScanFamily::History;
+    static constexpr const ListWords& words = kHistoryWords;
+    static bool remove(const ScanData& d) { return HistoryDB::delWithHistoryData(d); }
+};
+template <> struct List<CollectionDB> {
+    static constexpr ScanFamily family = ScanFamily::Favourites;
+    static constexpr const ListWords& words = kFavouriteWords;
+    static bool remove(const ScanData& d) { return CollectionDB::delWithCollectionData(d); }
+};
+
+bool checkPage(CliContext& ctx, int page) {
+    if (page >= 1)
+        return true;
+    ctx.fail("--page must be 1 or more", kUsage);
+    return false;
+}
+
+// One titled group of records, as the list screen shows it: a date or a kind.
+using Groups = std::vector<std::pair<std::string, std::vector<ScanData>>>;
+
+template <class Store> void runList(CliContext& ctx, const ListOptions& o) {
+    constexpr ScanFamily family = List<Store>::family;
+    const ListWords& words = List<Store>::words;
+    if (!checkPage(ctx, o.page) || !openStores(ctx))
         return;
-    const bool history = family == ScanFamily::History;
-    const char* noun = history ? "history" : "favourites";
     std::optional<std::string> kind;
-    bool byKind = o.by == "kind" || !o.kind.empty();
-    if (byKind) {
-        kind = o.kind.empty() ? menu(family).front().type_ch : kindName(family, o.kind);
+    const bool byKind = o.by == "kind" || !o.kind.empty();
+    if (!o.kind.empty()) {
+        kind = kindName(family, o.kind);
         if (!kind) {
             ctx.fail("unknown kind \"" + o.kind + "\"; kinds are: " + kindList(family));
             return;
@@ -96,35 +133,53 @@ void runList(CliContext& ctx, ScanFamily family, const ListOptions& o) {
     std::optional<std::string> key;
     if (o.searchGiven && !o.search.empty())
         key = o.search;
-    const int count = history ? HistoryDB::getCountWithType(kind, key) : CollectionDB::getCountWithType(kind, key);
-    DBPageControl paging(count);
-    if (o.page > std::max(paging.pageCount(), 1)) {
-        ctx.fail("page " + std::to_string(o.page) + " is out of range: there " +
-                 (paging.pageCount() == 1 ? "is 1 page" : "are " + std::to_string(paging.pageCount()) + " pages"));
-        return;
-    }
-    DBRange range = paging.loadPage(o.page - 1);
-    std::vector<std::pair<std::string, std::vector<ScanData>>> groups;
+    // The kind view without a kind lists every kind, each with its own pages.
+    std::vector<std::string> kinds;
+    if (kind)
+        kinds.push_back(*kind);
+    else if (byKind)
+        for (const auto& k : menu(family))
+            kinds.push_back(k.type_ch.value_or(""));
+
+    const int count = Store::getCountWithType(kind, key);
+    int pageCount = DBPageControl(count).pageCount(); // the kind view counts its kinds' pages
+    bool hasNext = false;
+    Groups groups;
     if (byKind) {
-        auto rows = history ? HistoryDB::getDataArrayWithType(*kind, key, range)
-                            : CollectionDB::getDataArrayWithType(*kind, key, range);
-        if (!rows.empty())
-            groups.emplace_back(*kind, std::move(rows));
-    } else {
-        for (auto& g :
-             history ? HistoryDB::getDataArrayWithTime(key, range) : CollectionDB::getDataArrayWithTime(key, range))
+        pageCount = 0;
+        for (const auto& k : kinds) {
+            DBPageControl paging(Store::getCountWithType(k, key));
+            pageCount = std::max(pageCount, paging.pageCount());
+            if (o.page > paging.pageCount())
+                continue;
+            const DBRange range = paging.loadPage(o.page - 1);
+            hasNext = hasNext || paging.hasNext();
+            auto rows = Store::getDataArrayWithType(k, key, range);
+            if (!rows.empty())
+                groups.emplace_back(k, std::move(rows));
+        }
+    } else if (o.page <= pageCount) {
+        DBPageControl paging(count);
+        const DBRange range = paging.loadPage(o.page - 1);
+        hasNext = paging.hasNext();
+        for (auto& g : Store::getDataArrayWithTime(key, range))
             if (!g.empty())
                 groups.emplace_back(g.front().scanDate.value_or(""), std::move(g));
     }
+    if (o.page > std::max(pageCount, 1)) {
+        ctx.fail("page " + std::to_string(o.page) + " is out of range: there " +
+                 (pageCount == 1 ? "is 1 page" : "are " + std::to_string(pageCount) + " pages"));
+        return;
+    }
     if (ctx.json) {
-        nlohmann::json out = {{"list", noun},
+        nlohmann::json out = {{"list", words.noun},
                               {"view", byKind ? "kind" : "time"},
                               {"kind", optionalText(kind)},
                               {"search", optionalText(key)},
                               {"count", count},
                               {"page", o.page},
-                              {"pageCount", paging.pageCount()},
-                              {"hasNext", paging.hasNext()},
+                              {"pageCount", pageCount},
+                              {"hasNext", hasNext},
                               {"groups", nlohmann::json::array()}};
         for (const auto& [title, rows] : groups) {
             nlohmann::json records = nlohmann::json::array();
@@ -136,40 +191,25 @@ void runList(CliContext& ctx, ScanFamily family, const ListOptions& o) {
         return;
     }
     if (count == 0) {
-        ctx.out(std::string("No ") + (history ? "history records" : "favourites") +
-                (key ? " matching \"" + *key + "\"" : "") + (kind ? " of kind " + *kind : "") + ".");
+        ctx.out(std::string("No ") + words.records + (key ? " matching \"" + *key + "\"" : "") +
+                (kind ? " of kind " + *kind : "") + ".");
         return;
     }
-    ctx.out(std::string(history ? "我的历史" : "我的收藏") + " — " + (byKind ? "kind " + *kind : "by time") +
+    ctx.out(std::string(words.title) + " — " + (kind ? "kind " + *kind : byKind ? "by kind" : "by time") +
             (key ? ", search \"" + *key + "\"" : "") + " — page " + std::to_string(o.page) + " of " +
-            std::to_string(paging.pageCount()) + " (" + std::to_string(count) + " records)");
+            std::to_string(pageCount) + " (" + std::to_string(count) + " records)");
     for (const auto& [title, rows] : groups) {
         ctx.out(title);
         for (const auto& r : rows)
             ctx.out(recordLine(r));
     }
-    if (paging.hasNext())
+    if (hasNext)
         ctx.out("more: --page " + std::to_string(o.page + 1));
 }
 
-// Whether a live record with this id is in the store in use.
-bool exists(ScanFamily family, int64_t id) {
-    const bool perUser = DbManager::useClass() == DbManager::StoreClass::PerUser;
-    if (family == ScanFamily::History) {
-        if (perUser) {
-            auto rows = UserHistroy::getHistoryByID(id);
-            return !rows.empty() && rows.front().isdel != -1;
-        }
-        return !HistoryDB::getHistoryByID(id).empty();
-    }
-    if (perUser) {
-        auto rows = UserCollection::getCollectionByID(id);
-        return !rows.empty() && rows.front().isdel != -1;
-    }
-    return !CollectionDB::getCollectionByID(id).empty();
-}
-
-void runDelete(CliContext& ctx, ScanFamily family, const ListOptions& o) {
+template <class Store> void runDelete(CliContext& ctx, const ListOptions& o) {
+    constexpr ScanFamily family = List<Store>::family;
+    const ListWords& words = List<Store>::words;
     const int given = int(!o.id.empty()) + int(o.all) + int(!o.kind.empty());
     if (given != 1) {
         ctx.fail("delete needs exactly one of: ID, --all, --kind NAME", kUsage);
@@ -177,10 +217,12 @@ void runDelete(CliContext& ctx, ScanFamily family, const ListOptions& o) {
     }
     if (!openStores(ctx))
         return;
-    const bool history = family == ScanFamily::History;
     if (o.all) {
-        history ? HistoryDB::delALL() : CollectionDB::delALL();
-        ctx.out(history ? "Deleted the whole history." : "Deleted all favourites.");
+        if (!Store::delALL()) {
+            ctx.fail(std::string("the ") + words.records + " could not be deleted");
+            return;
+        }
+        ctx.out(words.deletedAll);
         return;
     }
     if (!o.kind.empty()) {
@@ -189,9 +231,11 @@ void runDelete(CliContext& ctx, ScanFamily family, const ListOptions& o) {
             ctx.fail("unknown kind \"" + o.kind + "\"; kinds are: " + kindList(family));
             return;
         }
-        const int n = history ? HistoryDB::getCountWithType(kind, std::nullopt)
-                              : CollectionDB::getCountWithType(kind, std::nullopt);
-        history ? HistoryDB::delWithType(*kind) : CollectionDB::delWithType(*kind);
+        const int n = Store::getCountWithType(kind, std::nullopt);
+        if (!Store::delWithType(*kind)) {
+            ctx.fail("the records of kind " + *kind + " could not be deleted");
+            return;
+        }
         ctx.out("Deleted " + std::to_string(n) + " record(s) of kind " + *kind + ".");
         return;
     }
@@ -201,13 +245,16 @@ void runDelete(CliContext& ctx, ScanFamily family, const ListOptions& o) {
         ctx.fail("\"" + o.id + "\" is not a record id (a positive number)", kUsage);
         return;
     }
-    if (!exists(family, id)) {
-        ctx.fail(std::string("no ") + (history ? "history record" : "favourite") + " with id " + o.id);
+    if (!Store::isLive(id)) {
+        ctx.fail(std::string("no ") + words.record + " with id " + o.id);
         return;
     }
     ScanData d;
     d.m_id = id;
-    history ? HistoryDB::delWithHistoryData(d) : CollectionDB::delWithCollectionData(d);
+    if (!List<Store>::remove(d)) {
+        ctx.fail("#" + o.id + " could not be deleted");
+        return;
+    }
     ctx.out("Deleted #" + o.id + ".");
 }
 
@@ -216,29 +263,31 @@ void addListOptions(CLI::App* cmd, const std::shared_ptr<ListOptions>& o) {
     cmd->add_option("--kind", o->kind, "Kind to list, by name or key (implies --by kind)");
     cmd->add_option("--search", o->search, "Show records whose summary contains this text")
         ->each([o](const std::string&) { o->searchGiven = true; });
-    cmd->add_option("--page", o->page, "Page of 10 records, from 1")->check(CLI::PositiveNumber);
+    cmd->add_option("--page", o->page, "Page of 10 records, from 1");
 }
 
 } // namespace
 
-void addScanListCommand(CLI::App* cmd, CliContext& ctx, ScanFamily family) {
+template <class Store> void addScanListCommand(CLI::App* cmd, CliContext& ctx) {
     auto opts = std::make_shared<ListOptions>();
     cmd->require_subcommand(0, 1);
     addListOptions(cmd, opts);
     auto* list = cmd->add_subcommand("list", "List records (the default)");
     addListOptions(list, opts);
-    list->callback([&ctx, family, opts] { runList(ctx, family, *opts); });
+    list->callback([&ctx, opts] { runList<Store>(ctx, *opts); });
 
     auto* del = cmd->add_subcommand("delete", "Delete one record by id, all records, or one kind");
     del->add_option("id", opts->id, "Record id as listed");
     del->add_flag("--all", opts->all, "Delete every record");
     del->add_option("--kind", opts->kind, "Delete every record of this kind");
-    del->callback([&ctx, family, opts] { runDelete(ctx, family, *opts); });
+    del->callback([&ctx, opts] { runDelete<Store>(ctx, *opts); });
 
-    cmd->callback([&ctx, family, opts, cmd] {
+    cmd->callback([&ctx, opts, cmd] {
         if (cmd->get_subcommands().empty())
-            runList(ctx, family, *opts);
+            runList<Store>(ctx, *opts);
     });
 }
+template void addScanListCommand<HistoryDB>(CLI::App* cmd, CliContext& ctx);
+template void addScanListCommand<CollectionDB>(CLI::App* cmd, CliContext& ctx);
 
 } // namespace morvane::cli

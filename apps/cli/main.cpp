@@ -1,5 +1,5 @@
 // morvaneqr: the command-line client.
-#include "CliContext.h"
+#include "Commands.h"
 
 #include "platform/Environment.h"
 #include "platform/Logger.h"
@@ -8,6 +8,28 @@
 
 using namespace morvane;
 using namespace morvane::cli;
+
+namespace {
+
+// The first word of the command line that names no command, if the parse failed on one.
+std::optional<std::string> unknownCommand(const CLI::App& app, int argc, char** argv) {
+    if (!app.get_subcommands().empty())
+        return std::nullopt; // a command was chosen: the mistake lies in its own words
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--home") {
+            ++i;
+            continue;
+        }
+        if (word.starts_with('-'))
+            continue;
+        const auto named = app.get_subcommands([&](const CLI::App* c) { return c->get_name() == word; });
+        return named.empty() ? std::optional<std::string>(word) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"MorvaneQR: scan, recognise and make QR codes and barcodes"};
@@ -20,17 +42,25 @@ int main(int argc, char** argv) {
     app.add_flag("--json", ctx.json, "Print JSON for scripts");
     app.add_flag("--verbose", ctx.verbose, "Print the diagnostic log to standard error");
 
-    ctx.readCommandLine(argc, argv);
-    for (auto& command : commands()) {
-        if (!ctx.buildsCommand(command.name))
-            continue;
-        const auto made = app.get_subcommands([&](CLI::App* a) { return a->get_name() == command.name; });
-        CLI::App* cmd = made.empty() ? app.add_subcommand(command.name, command.description) : made.front();
-        if (command.name == ctx.command)
-            command.setup(cmd, ctx);
-    }
-    app.parse_complete_callback([&] { Logger::setEnabled(ctx.verbose); });
+    addVersionCommand(app, ctx);
+    addSettingsCommand(app, ctx);
+    addRulesCommand(app, ctx);
+    addDecodeCommand(app, ctx);
+    addInterpretCommand(app, ctx);
+    addOpenCommand(app, ctx);
+    addScanCommand(app, ctx);
+    addInputCommand(app, ctx);
+    addBridgeCommand(app, ctx);
+    addHistoryCommand(app, ctx);
+    addFavouritesCommand(app, ctx);
+    addMakeCommand(app, ctx);
+    addStartCommand(app, ctx);
+    addInstallCommand(app, ctx);
+    addUpdateCommand(app, ctx);
+    addStatusCommand(app, ctx);
+    addAccountCommand(app, ctx);
 
+    app.parse_complete_callback([&] { Logger::setEnabled(ctx.verbose); });
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -40,7 +70,10 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::cerr << "morvaneqr: " << e.what() << "\n";
+        if (auto word = unknownCommand(app, argc, argv))
+            std::cerr << "morvaneqr: unknown command " << *word << "\n";
+        else
+            std::cerr << "morvaneqr: " << e.what() << "\n";
         std::cerr << "Run with --help for more information.\n";
         return kUsage;
     }

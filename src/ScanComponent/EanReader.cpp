@@ -1,22 +1,29 @@
+// The EAN reader over ZXing.
+#define ZX_USE_UTF8 1
 #include "ScanComponent/EanReader.h"
+#include "ScanComponent/ZXingView.h"
 
-#include "ScanComponent/DecoderModule.h"
+#include <ZXing/ReadBarcode.h>
 
 namespace morvane {
 
-namespace {
-void collect(void* context, const char* text, size_t length, const float*, int) {
-    static_cast<std::vector<std::string>*>(context)->emplace_back(text, length);
-}
-} // namespace
-
 std::vector<std::string> EanReader::readAll(const GreyView& grey) {
     std::vector<std::string> texts;
-    const MorvaneDecoders* decoders = decoderModule();
-    if (!decoders || !grey.data || grey.width <= 0 || grey.height <= 0)
+    if (!grey.data || grey.width <= 0 || grey.height <= 0)
         return texts;
-    const MorvaneGrey view{grey.data, grey.width, grey.height, grey.bytesPerRow};
-    decoders->readEan(&view, collect, &texts);
+    auto hints = ZXing::DecodeHints()
+                     .setFormats(ZXing::BarcodeFormat::EAN13 | ZXing::BarcodeFormat::EAN8)
+                     .setBinarizer(ZXing::Binarizer::LocalAverage)
+                     .setTryHarder(true)
+                     .setTryRotate(true);
+    try {
+        for (const auto& r : ZXing::ReadBarcodes(zxingView(grey), hints))
+            if (r.isValid())
+                texts.push_back(r.text());
+    } catch (...) {
+        // ZXing may throw on pictures it cannot take; to the caller that is no barcode.
+        texts.clear();
+    }
     return texts;
 }
 

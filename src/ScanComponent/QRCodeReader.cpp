@@ -1,29 +1,40 @@
-#include "ScanComponent/DecoderModule.h"
+// The QR code reader over ZXing.
+#define ZX_USE_UTF8 1
 #include "ScanComponent/FormatReader.h"
+#include "ScanComponent/ZXingView.h"
+
+#include <ZXing/ReadBarcode.h>
 
 namespace morvane {
 
-namespace {
-void keep(void* context, const char* text, size_t length, const float* points, int pointCount) {
-    auto& out = *static_cast<TwoDDecoderResult*>(context);
-    out.text.assign(text, length);
-    for (int i = 0; i < pointCount; ++i)
-        out.points.push_back({points[2 * i], points[2 * i + 1]});
-}
-} // namespace
-
 std::optional<TwoDDecoderResult> QRCodeReader::decode(const GreyView& grey, const ResultPointCallback& callback) const {
-    const MorvaneDecoders* decoders = decoderModule();
-    if (!decoders || !grey.data || grey.width <= 0 || grey.height <= 0)
+    if (!grey.data || grey.width <= 0 || grey.height <= 0)
         return std::nullopt;
-    const MorvaneGrey view{grey.data, grey.width, grey.height, grey.bytesPerRow};
-    TwoDDecoderResult out;
-    if (!decoders->readQr(&view, tryHarder_ ? 1 : 0, keep, &out))
+    // One symbol with the local-average binarizer; try-harder adds ZXing's rotated and
+    // down-scaled passes, which only the still-image decode's last attempt pays for.
+    auto hints = ZXing::DecodeHints()
+                     .setFormats(ZXing::BarcodeFormat::QRCode)
+                     .setBinarizer(ZXing::Binarizer::LocalAverage)
+                     .setTryHarder(tryHarder_)
+                     .setTryRotate(tryHarder_)
+                     .setTryDownscale(tryHarder_)
+                     .setMaxNumberOfSymbols(1);
+    try {
+        const ZXing::Result r = ZXing::ReadBarcode(zxingView(grey), hints);
+        if (!r.isValid())
+            return std::nullopt;
+        TwoDDecoderResult out;
+        out.text = r.text();
+        for (const auto& p : r.position())
+            out.points.push_back({static_cast<float>(p.x), static_cast<float>(p.y)});
+        if (callback)
+            for (const auto& point : out.points)
+                callback(point);
+        return out;
+    } catch (...) {
+        // ZXing may throw on pictures it cannot take; to the caller that is no code.
         return std::nullopt;
-    if (callback)
-        for (const auto& point : out.points)
-            callback(point);
-    return out;
+    }
 }
 
 } // namespace morvane

@@ -7,7 +7,7 @@
 namespace morvane {
 
 // The barcode reader shared by the camera's barcode mode and the still-image decode:
-// zbar (in the decoder module) with every symbology off except EAN-13 and EAN-8, a new
+// zbar with every symbology off except EAN-13 and EAN-8, a new
 // scanner per picture.
 class ZbarReader {
 public:

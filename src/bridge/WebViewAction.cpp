@@ -31,6 +31,10 @@ std::optional<EventDic> WebViewAction::checkJSCallBack(const std::string& decode
     return std::nullopt;
 }
 
+bool WebViewAction::hasCommands(const std::string& decodedUrl) {
+    return !Regex::allMatches(kCommandPattern, decodedUrl).empty();
+}
+
 void WebViewAction::doAction(const std::string& url) {
     auto decoded = decode(url);
     if (!decoded)

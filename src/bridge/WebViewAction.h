@@ -15,6 +15,8 @@ public:
     // Decodes (UTF-8, else GB18030) and runs every command of the URL in order; a URL
     // without commands is opened outside the client; an undecodable one is dropped.
     void doAction(const std::string& url);
+    // Whether a decoded URL holds at least one command ("[key:content]" after the client host).
+    static bool hasCommands(const std::string& decodedUrl);
     // The callback record of a decoded URL, or nothing.
     static std::optional<EventDic> checkJSCallBack(const std::string& decodedUrl);
     // Percent-decoding as UTF-8, else as GB18030; nothing when neither reads it.

@@ -10,7 +10,7 @@ namespace morvane {
 // their JSON kinds; data becomes a string of its bytes and dates seconds since 2001.
 std::optional<nlohmann::json> readPropertyList(const std::filesystem::path& path);
 std::optional<nlohmann::json> parsePropertyList(const std::string& bytes);
-// The XML form; empty when libplist cannot be loaded.
+// The XML form; empty when the value cannot be written as a property list.
 std::string toPropertyListXml(const nlohmann::json& value);
 bool writePropertyList(const std::filesystem::path& path, const nlohmann::json& value, unsigned mode = 0644);
 

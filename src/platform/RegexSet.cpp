@@ -15,7 +15,26 @@ struct Matchers {
 };
 
 struct RegexSet::Impl {
-    std::vector<std::unique_ptr<icu::RegexPattern>> patterns; // null where a pattern does not compile
+    // A pattern is compiled the first time it is tried: a text is usually decided by the
+    // first few rules of a list, and a short command should not pay for compiling the rest.
+    struct Slot {
+        std::string text;
+        std::once_flag compiled;
+        std::unique_ptr<icu::RegexPattern> pattern; // null where the pattern does not compile
+    };
+    std::unique_ptr<Slot[]> slots;
+    size_t count = 0;
+    bool caseInsensitive = true;
+
+    const icu::RegexPattern* pattern(size_t i) const {
+        Slot& slot = slots[i];
+        std::call_once(slot.compiled, [&] {
+            std::string error;
+            slot.pattern = icuregex::compile(slot.text, caseInsensitive, error);
+        });
+        return slot.pattern.get();
+    }
+
     mutable std::mutex mutex;
     mutable std::vector<std::unique_ptr<Matchers>> idle;
 
@@ -32,7 +51,7 @@ struct RegexSet::Impl {
             }
             if (!m_) {
                 m_ = std::make_unique<Matchers>();
-                m_->byIndex.resize(impl_.patterns.size());
+                m_->byIndex.resize(impl_.count);
             }
             m_->subject = icu::UnicodeString::fromUTF8(text);
         }
@@ -47,7 +66,7 @@ struct RegexSet::Impl {
         icu::RegexMatcher* at(size_t i) {
             auto& m = m_->byIndex[i];
             if (!m) {
-                const auto& pattern = impl_.patterns[i];
+                const icu::RegexPattern* pattern = impl_.pattern(i);
                 if (!pattern)
                     return nullptr;
                 UErrorCode status = U_ZERO_ERROR;
@@ -70,22 +89,22 @@ struct RegexSet::Impl {
 };
 
 RegexSet::RegexSet(const std::vector<std::string>& patterns, bool ci) : impl_(std::make_unique<Impl>()) {
-    impl_->patterns.reserve(patterns.size());
-    for (const auto& p : patterns) {
-        std::string error;
-        impl_->patterns.push_back(icuregex::compile(p, ci, error));
-    }
+    impl_->count = patterns.size();
+    impl_->caseInsensitive = ci;
+    impl_->slots = std::make_unique<Impl::Slot[]>(patterns.size());
+    for (size_t i = 0; i < patterns.size(); ++i)
+        impl_->slots[i].text = patterns[i];
 }
 
 RegexSet::~RegexSet() = default;
 
 size_t RegexSet::size() const {
-    return impl_->patterns.size();
+    return impl_->count;
 }
 
 std::optional<size_t> RegexSet::firstFound(const std::string& text, std::vector<size_t>* timedOut) const {
     Impl::Lease lease(*impl_, text);
-    for (size_t i = 0; i < impl_->patterns.size(); ++i) {
+    for (size_t i = 0; i < impl_->count; ++i) {
         icu::RegexMatcher* m = lease.at(i);
         if (!m)
             continue;
@@ -102,7 +121,7 @@ std::optional<size_t> RegexSet::firstFound(const std::string& text, std::vector<
 
 std::vector<RegexMatch> RegexSet::allMatches(size_t index, const std::string& text, bool* timedOut) const {
     std::vector<RegexMatch> out;
-    if (index >= impl_->patterns.size())
+    if (index >= impl_->count)
         return out;
     Impl::Lease lease(*impl_, text);
     icu::RegexMatcher* m = lease.at(index);

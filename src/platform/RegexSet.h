@@ -8,15 +8,14 @@
 
 namespace morvane {
 
-// A list of patterns compiled once, when the set is made, and then searched over many
-// texts by position: no lookup by pattern text and no compile on the way. The rule lists
-// keep one per list so that a text is tried against every rule at the cost of the
-// searches alone. A pattern that does not compile never matches. Searches follow Regex:
-// unanchored over the whole text, case-insensitive unless told otherwise, and bounded by
-// Regex::kTimeLimit.
+// A list of patterns searched over many texts by position, with no lookup by pattern
+// text. Each pattern is compiled the first time it is tried and kept, so a text decided by
+// the first rules of a list compiles only those, and later texts compile nothing. A
+// pattern that does not compile never matches. Searches follow Regex: unanchored over the
+// whole text, case-insensitive unless told otherwise, and bounded by Regex::kTimeLimit.
 //
-// A set is immutable and may be shared between threads; each call borrows a group of
-// matchers from the set's own pool for its duration.
+// A set may be shared between threads (the first compile of a pattern happens once); each
+// call borrows a group of matchers from the set's own pool for its duration.
 class RegexSet {
 public:
     explicit RegexSet(const std::vector<std::string>& patterns, bool caseInsensitive = true);

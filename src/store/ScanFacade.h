@@ -41,6 +41,14 @@ public:
 
     // Why the last insert or update of the store in use failed; "" after a success.
     static std::string lastWriteError() { return perUser() ? PerUser::lastWriteError() : Shared::lastWriteError(); }
+    // Whether a record with this id is in the store in use and not deleted (a per-user
+    // record deleted locally stays, marked, until the next sync carries the deletion).
+    static bool isLive(int64_t id) {
+        if (!perUser())
+            return !Shared::byId(id).empty();
+        const auto rows = PerUser::byId(id);
+        return !rows.empty() && rows.front().isdel != -1;
+    }
 
 protected:
     static std::vector<ScanData> byId(int64_t id) { return perUser() ? base(PerUser::byId(id)) : Shared::byId(id); }

@@ -43,6 +43,11 @@ hcode::ModuleMatrix turned(hcode::ModuleMatrix m, int turns) {
     return m;
 }
 
+// A case prints as its name (its texts and pictures say nothing in a test list).
+void PrintTo(const PrintCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class HcodePrinted : public ::testing::TestWithParam<PrintCase> {};
 
 } // namespace

@@ -266,7 +266,7 @@ TEST(ImagingTest, BadFilesAreRefusedWithAClearReason) {
         EXPECT_NE(load.error.find(c.reason), std::string::npos) << load.error;
         EXPECT_EQ(load.error.find('\n'), std::string::npos);
     }
-    EXPECT_EQ(imaging::readFile("/nonexistent/picture.png").error, "cannot read the file");
+    EXPECT_EQ(imaging::readFile("/nonexistent/picture.png").error, "cannot read the file: no such file");
 }
 
 } // namespace

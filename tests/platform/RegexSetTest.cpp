@@ -30,13 +30,16 @@ TEST(RegexSet, AllMatchesGiveGroupsAndByteOffsets) {
     EXPECT_EQ(matches[1].participated, (std::vector<bool>{true, true, false}));
 }
 
-TEST(RegexSet, CompilesOnceAndServesThreadsAtOnce) {
+TEST(RegexSet, CompilesEachPatternOnceWhenFirstTriedWhileServingThreadsAtOnce) {
     std::vector<std::string> patterns;
     for (int i = 0; i < 50; ++i)
         patterns.push_back("^key" + std::to_string(i) + "=(\\d+)$");
     const size_t before = Regex::compileCount();
     const RegexSet set(patterns);
-    EXPECT_EQ(Regex::compileCount(), before + patterns.size());
+    EXPECT_EQ(Regex::compileCount(), before) << "nothing is compiled before it is tried";
+    // The search stops at the first pattern found: only the patterns up to it are compiled.
+    EXPECT_EQ(set.firstFound("KEY2=7"), 2u);
+    EXPECT_EQ(Regex::compileCount(), before + 3);
 
     std::vector<std::thread> threads;
     std::vector<int> wrong(4, 0);

@@ -1,4 +1,5 @@
 // PNG (libpng's simplified API) and JPEG (libjpeg-turbo) reading and writing.
+#include "platform/FileProblem.h"
 #include "platform/FileUtil.h"
 #include "platform/Imaging.h"
 
@@ -205,8 +206,10 @@ ImageLoad readFile(const std::filesystem::path& path) {
     if (std::filesystem::is_directory(path, ec))
         return {std::nullopt, "is a folder, not an image"};
     auto bytes = morvane::readFile(path);
-    if (!bytes)
-        return {std::nullopt, "cannot read the file"};
+    if (!bytes) {
+        const std::string why = readProblem(path);
+        return {std::nullopt, "cannot read the file: " + (why.empty() ? std::string("read error") : why)};
+    }
     return decode(*bytes);
 }
 

@@ -1,9 +1,8 @@
 #include "platform/linux/LinuxHttp.h"
 
-#include "platform/Module.h"
 #include "platform/Regex.h"
 #include "platform/ThreadPool.h"
-#include "platform/linux/HttpTransfer.h"
+#include "platform/linux/BoundedTransfer.h"
 
 namespace morvane {
 
@@ -17,26 +16,12 @@ std::string joinQuery(const std::vector<std::pair<std::string, std::string>>& pa
     return out;
 }
 
-namespace {
-
-// A transfer that only reports why the module could not be used.
-std::string moduleError;
-void missingModule(const HttpRequest*, const char*, const char*, HttpResponse* response) {
-    response->error = "HTTP " + moduleError;
-}
-
-HttpTransferFunction transferFunction() {
-    static const HttpTransferFunction function = [] {
-        void* symbol = moduleSymbol(kHttpModuleName, kHttpTransferSymbol, moduleError);
-        return symbol ? reinterpret_cast<HttpTransferFunction>(symbol) : missingModule;
-    }();
-    return function;
-}
-
-} // namespace
-
 LinuxHttp::LinuxHttp(RunLoop& loop) : loop_(loop), pool_(std::make_unique<ThreadPool>(loop, 4)) {}
-LinuxHttp::~LinuxHttp() = default;
+// The requests still running end first (each within its deadline), while the count and
+// the loop they report to are still there.
+LinuxHttp::~LinuxHttp() {
+    pool_.reset();
+}
 
 HttpResponse LinuxHttp::sendSync(const HttpRequest& request) {
     HttpResponse response;
@@ -49,17 +34,17 @@ HttpResponse LinuxHttp::sendSync(const HttpRequest& request) {
     std::string target = m->groups[2].empty() ? "/" : m->groups[2];
     if (target[0] == '?')
         target = "/" + target;
-    transferFunction()(&request, origin.c_str(), target.c_str(), &response);
+    boundedTransfer(request, origin, target, response);
     return response;
 }
 
 void LinuxHttp::send(HttpRequest request, std::function<void(HttpResponse)> done) {
     ++*inFlight_;
-    pool_->submit([this, request = std::move(request), done = std::move(done)]() mutable {
+    pool_->submit([this, request = std::move(request), done = std::move(done), inFlight = inFlight_]() mutable {
         auto response = std::make_shared<HttpResponse>(sendSync(request));
         // The count drops on the loop, as the completion runs: whoever waits on the loop
         // for the count to reach zero is woken by this very post.
-        loop_.post([done = std::move(done), response, inFlight = inFlight_] {
+        loop_.post([done = std::move(done), response, inFlight] {
             --*inFlight;
             if (done)
                 done(std::move(*response));

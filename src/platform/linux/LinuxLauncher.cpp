@@ -1,5 +1,9 @@
 #include "platform/linux/LinuxLauncher.h"
 
+#include "platform/Environment.h"
+#include "platform/Logger.h"
+#include "platform/Settings.h"
+
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -29,6 +33,28 @@ std::string schemeOf(const std::string& url) {
     return std::isalpha(static_cast<unsigned char>(scheme[0])) ? scheme : "";
 }
 } // namespace
+
+bool LinuxLauncher::mayOpen(const std::string& url, const std::string& appSchemes) {
+    const std::string scheme = schemeOf(url);
+    if (scheme.empty())
+        return false;
+    for (const char* s : {"http", "https", "tel", "sms", "smsto", "mailto", "geo"})
+        if (scheme == s)
+            return true;
+    // The configured application schemes, separated by spaces or commas.
+    std::string word;
+    for (size_t i = 0; i <= appSchemes.size(); ++i) {
+        const char c = i < appSchemes.size() ? char(std::tolower(static_cast<unsigned char>(appSchemes[i]))) : ' ';
+        if (c == ' ' || c == ',') {
+            if (word == scheme)
+                return true;
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    return false;
+}
 
 LinuxLauncher::LinuxLauncher(std::string program, Printer print)
     : program_(std::move(program)), print_(std::move(print)) {
@@ -97,9 +123,15 @@ int LinuxLauncher::run(const std::string& program, const std::vector<std::string
     }
 }
 
+std::string LinuxLauncher::appSchemes() const {
+    return Environment::hasCurrent() ? env().settings().get("appSchemes") : std::string();
+}
+
 bool LinuxLauncher::openURL(const std::string& url) {
-    if (url.empty() || schemeOf(url).empty())
+    if (!mayOpen(url, appSchemes())) {
+        Logger::log("not opened outside (scheme not allowed): " + url);
         return false;
+    }
     if (!desktop()) {
         print_(url);
         return true;
@@ -108,15 +140,13 @@ bool LinuxLauncher::openURL(const std::string& url) {
 }
 
 bool LinuxLauncher::canOpenURL(const std::string& url) {
-    const std::string scheme = schemeOf(url);
-    if (scheme.empty())
+    if (!mayOpen(url, appSchemes()))
         return false;
+    const std::string scheme = schemeOf(url);
     if (scheme == "http" || scheme == "https")
         return true;
     if (!desktop())
         return false;
-    if (scheme == "file")
-        return true;
     std::string handler;
     if (run("xdg-mime", {"query", "default", "x-scheme-handler/" + scheme}, 5000, &handler) != 0)
         return false;
