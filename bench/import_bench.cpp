@@ -123,6 +123,45 @@ BENCHMARK(BM_ImportUpdate)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
+// The check every run makes of the shared database before its first use (a damaged file
+// is moved aside), on the database holding the imported rules; peer: one count of the
+// rules table, the least a command that reads the rules does.
+void BM_SoundnessCheck(benchmark::State& state) {
+    fs::path home = tempDir("bench-check");
+    openClient(home);
+    importOnce(changeSet(int(state.range(0))), state);
+    auto db = DB::open();
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(db->damage());
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["file_mib"] = double(fs::file_size(home / "Documents" / DB::kFileName)) / (1 << 20);
+    Environment::uninstall();
+    fs::remove_all(home);
+}
+BENCHMARK(BM_SoundnessCheck)->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SoundnessCheckPeer_Count(benchmark::State& state) {
+    fs::path home = tempDir("bench-check-peer");
+    openClient(home);
+    importOnce(changeSet(int(state.range(0))), state);
+    auto db = DB::open();
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(db->queryOne("select count(*) from RegularContentDBtmp"));
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    Environment::uninstall();
+    fs::remove_all(home);
+}
+BENCHMARK(BM_SoundnessCheckPeer_Count)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
 // Peer: the same rows through bare SQLite, the JSON parse included.
 void BM_ImportPeer_BareSqlite(benchmark::State& state) {
     const std::string text = changeSet(int(state.range(0)));
