@@ -123,37 +123,33 @@ BENCHMARK(BM_ImportUpdate)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-// The check every run makes of the shared database before its first use (a damaged file
-// is moved aside), on the database holding the imported rules; peer: one count of the
-// rules table, the least a command that reads the rules does.
-void BM_SoundnessCheck(benchmark::State& state) {
+// Times `probe` on the shared database of a home holding the imported rules.
+template <class Probe> void onImportedRules(benchmark::State& state, Probe probe) {
     fs::path home = tempDir("bench-check");
     openClient(home);
     importOnce(changeSet(int(state.range(0))), state);
     auto db = DB::open();
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(db->damage());
+        probe(*db);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     state.counters["file_mib"] = double(fs::file_size(home / "Documents" / DB::kFileName)) / (1 << 20);
     Environment::uninstall();
     fs::remove_all(home);
 }
+
+// The check every run makes of the shared database before its first use (a damaged file
+// is moved aside); peer: one count of the rules table, the least a command that reads
+// the rules does.
+void BM_SoundnessCheck(benchmark::State& state) {
+    onImportedRules(state, [](Database& db) { benchmark::DoNotOptimize(db.damage()); });
+}
 BENCHMARK(BM_SoundnessCheck)->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_SoundnessCheckPeer_Count(benchmark::State& state) {
-    fs::path home = tempDir("bench-check-peer");
-    openClient(home);
-    importOnce(changeSet(int(state.range(0))), state);
-    auto db = DB::open();
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(db->queryOne("select count(*) from RegularContentDBtmp"));
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    Environment::uninstall();
-    fs::remove_all(home);
+    onImportedRules(
+        state, [](Database& db) { benchmark::DoNotOptimize(db.queryOne("select count(*) from RegularContentDBtmp")); });
 }
 BENCHMARK(BM_SoundnessCheckPeer_Count)
     ->Arg(1000)
