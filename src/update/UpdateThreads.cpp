@@ -266,12 +266,20 @@ void UpdateThreads::cancel() {
 
 void UpdateThreads::updateCacheFinish() {
     printLog("更新完成,准备切换。。。。。\n");
-    // One write: a process that ends here leaves either the old or the new pair.
-    env().preferences().setMany({{ResourceCache::kAppVersionKey, kAppVersion},
-                                 {ResourceCache::kMainExt, secExt},
-                                 {ResourceCache::kSecondExt, mainExt},
-                                 {ResourceCache::kSyncFlag, false}});
-    ResourceCache::setLocalVersion(_remoteVer);
+    // One write: a process that ends here leaves either the old or the new pair. A switch
+    // that cannot be stored is not made, in memory either: the cache in use stays.
+    if (!env().preferences().setAllOrNone({{ResourceCache::kAppVersionKey, kAppVersion},
+                                           {ResourceCache::kMainExt, secExt},
+                                           {ResourceCache::kSecondExt, mainExt},
+                                           {ResourceCache::kSyncFlag, false}})) {
+        lastError_ = "the switch could not be stored: the preferences cannot be written";
+        updateCacheError();
+        return;
+    }
+    // Stored after the switch: a version file that cannot be written only makes the next
+    // cycle fetch the same changes again.
+    if (!ResourceCache::setLocalVersion(_remoteVer))
+        printLog("the rule-set version file could not be written\n");
     readExtensions();
     printLog("切换完成，现在主目录是 " + ResourceCache::wap(mainExt).string() + "。。。。。\n");
     if (action_) {

@@ -1,5 +1,6 @@
 #include "update/UpdateFixture.h"
 
+#include "platform/DiskFault.h"
 #include "platform/FileUtil.h"
 #include "scanresult/RuleLists.h"
 #include "store/DB.h"
@@ -259,4 +260,15 @@ TEST_F(UpdateThreadsTest, AnUnusableServiceAddressIsNamed) {
     EXPECT_EQ(worker().lastOutcome(), UpdateThreads::Outcome::RequestFailed);
     EXPECT_NE(worker().lastError().find("MORVANEQR_SERVICE"), std::string::npos) << worker().lastError();
     EXPECT_TRUE(http->requests().empty());
+}
+
+TEST_F(UpdateThreadsTest, OnAFullDiskNothingIsSwitchedOrReportedDone) {
+    serve(6, changeSet({newRule()}));
+    DiskFault::setFull(true);
+    worker().run();
+    settle();
+    DiskFault::setFull(false);
+    EXPECT_EQ(worker().lastOutcome(), UpdateThreads::Outcome::ImportFailed);
+    EXPECT_EQ(home.env().preferences().getString(ResourceCache::kMainExt, "?"), "");
+    EXPECT_EQ(ResourceCache::localVersion(), 5);
 }
