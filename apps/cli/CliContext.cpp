@@ -1,5 +1,6 @@
 #include "CliContext.h"
 
+#include "platform/DiskFault.h"
 #include "platform/Environment.h"
 #include "scanresult/RuleLists.h"
 #include "store/Database.h"
@@ -19,6 +20,9 @@ void CliContext::openEnvironment() {
     // it had been killed there.
     if (const char* after = std::getenv("MORVANEQR_WRITE_FAULT_AFTER"); after && *after)
         Database::setWriteFaultAfter(std::atoi(after));
+    // And a full disk: every file and database write fails from the start.
+    if (const char* full = std::getenv("MORVANEQR_DISK_FULL"); full && std::string_view(full) == "1")
+        DiskFault::setFull(true);
     Paths paths = Paths::resolve(home.empty() ? std::nullopt : std::optional<std::string>(home));
     Environment::install(std::make_unique<Environment>(paths, std::make_shared<SteadyClock>()));
 }
@@ -56,7 +60,9 @@ bool CliContext::runInstall() {
     InstallProgress progress(!json && ::isatty(STDOUT_FILENO));
     auto job = ResourceCopy::install(&progress);
     env().loop().runUntil([&] { return progress.finished; }, 600000);
-    return progress.finished;
+    if (progress.finished && !job->succeeded())
+        installError = job->error();
+    return progress.finished && job->succeeded();
 }
 
 void CliContext::enterClient() {
@@ -65,7 +71,7 @@ void CliContext::enterClient() {
         return;
     entered = true;
     if (ResourceCache::isInstallNeeded() && !runInstall()) {
-        fail("the first-run install did not finish");
+        fail("the first-run install did not finish" + (installError.empty() ? "" : ": " + installError));
         return;
     }
     RuleLists::shared().reload();

@@ -18,8 +18,9 @@ struct CliContext : CliOutput {
     // opens the environment and brings the client to its entered state.
     void enterClient();
     // The first-run install with its progress bar ("已加载N%", on a terminal only);
-    // false when it did not finish.
+    // false when it did not finish or failed (installError then says why).
     bool runInstall();
+    std::string installError;
     bool entered = false;
 };
 

@@ -73,7 +73,7 @@ void addAccountCommand(CLI::App& app, CliContext& ctx) {
         }
         Users& users = Users::shared();
         if (!users.loginFromReply(json)) {
-            ctx.fail("login refused: the user id must be a decimal number or a UUID");
+            ctx.fail("login refused: " + users.loginError());
             return;
         }
         env().pool().waitIdle(); // the head picture download, if any
@@ -85,7 +85,10 @@ void addAccountCommand(CLI::App& app, CliContext& ctx) {
         if (!open(ctx))
             return;
         Users& users = Users::shared();
-        users.logout();
+        if (!users.logout()) {
+            ctx.fail("logout failed: " + users.loginError());
+            return;
+        }
         printStatus(ctx, users);
     });
 

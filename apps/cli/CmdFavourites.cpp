@@ -49,11 +49,19 @@ void addFavouritesCommand(CLI::App& app, CliContext& ctx) {
         d.summary = summary.empty() ? opts->text : summary;
         d.codeType = opts->codeType;
         const bool added = CollectionDB::insertWithCollectionData(d);
-        if (ctx.json)
-            ctx.printJson({{"added", added}, {"kind", *d.scanType_ch}, {"summary", *d.summary}});
-        else if (added)
+        // A refusal leaves no write error behind; a failed write does.
+        const std::string error = added ? "" : CollectionDB::lastWriteError();
+        if (ctx.json) {
+            nlohmann::json out = {{"added", added}, {"kind", *d.scanType_ch}, {"summary", *d.summary}};
+            if (!error.empty())
+                out["error"] = error;
+            ctx.printJson(out);
+        } else if (added) {
             ctx.out("收藏成功 (" + *d.scanType_ch + "): " + *d.summary);
-        if (!added)
+        }
+        if (!error.empty())
+            ctx.fail("收藏失败: the favourite could not be written: " + error);
+        else if (!added)
             ctx.fail("不能重复收藏信息: this content is already a favourite");
     });
 }

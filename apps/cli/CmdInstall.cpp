@@ -15,7 +15,7 @@ void addInstallCommand(CLI::App& app, CliContext& ctx) {
         ctx.openEnvironment();
         ctx.entered = true;
         if (!ctx.runInstall()) {
-            ctx.fail("the install did not finish");
+            ctx.fail("the install did not finish" + (ctx.installError.empty() ? "" : ": " + ctx.installError));
             return;
         }
         RuleLists::shared().reload();

@@ -52,7 +52,7 @@ void addScanCommand(CLI::App& app, CliContext& ctx) {
         CliEvents events(ctx, {});
         events.install();
         nlohmann::json out = nlohmann::json::array();
-        bool any = false;
+        bool any = false, recorded = true;
         for (const auto& file : *files) {
             FileDecode d = decodeFile(file);
             if (!d.text) {
@@ -78,10 +78,11 @@ void addScanCommand(CLI::App& app, CliContext& ctx) {
                 out.push_back(r);
             else
                 print(ctx, r);
+            recorded = reportHistoryWrite(ctx, r) && recorded;
         }
         if (ctx.json)
             ctx.printJson(out);
-        ctx.exitCode = any ? kOk : kFailed;
+        ctx.exitCode = any && recorded ? kOk : kFailed;
     });
 }
 
@@ -134,6 +135,7 @@ void addInputCommand(CLI::App& app, CliContext& ctx) {
             ctx.printJson(r);
         else
             print(ctx, r);
+        reportHistoryWrite(ctx, r);
     });
 }
 

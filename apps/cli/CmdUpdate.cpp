@@ -6,6 +6,8 @@
 #include "update/ResourceCache.h"
 #include "update/UpdateThreads.h"
 
+#include <algorithm>
+
 namespace morvane::cli {
 
 namespace {
@@ -24,6 +26,9 @@ void addUpdateCommand(CLI::App& app, CliContext& ctx) {
         ->check(CLI::PositiveNumber);
     cmd->callback([&ctx, opts] {
         ctx.openEnvironment();
+        // The address given here is used for this cycle and remembered only once the
+        // cycle has succeeded: a mistyped or dead address does not stick.
+        std::string service;
         if (!opts->service.empty()) {
             auto m = Regex::firstMatch("^http://([A-Za-z0-9.\\-]+(:[0-9]{1,5})?|\\[[0-9A-Fa-f:.]+\\](:[0-9]{1,5})?)/?$",
                                        opts->service);
@@ -31,13 +36,17 @@ void addUpdateCommand(CLI::App& app, CliContext& ctx) {
                 ctx.fail("--service takes an address such as http://127.0.0.1:8418", kUsage);
                 return;
             }
-            env().preferences().set("settings.serviceHost", m->groups[1]);
+            service = m->groups[1];
+        } else if (std::string problem = env().settings().serviceHostProblem(); !problem.empty()) {
+            ctx.fail(problem);
+            return;
         }
         ctx.enterClient();
         if (ctx.exitCode != kOk)
             return;
 
         auto& worker = UpdateThreads::shared();
+        worker.setServiceBase(service.empty() ? "" : "http://" + service);
         const int versionBefore = ResourceCache::localVersion();
         const std::string mainBefore = env().preferences().getString(ResourceCache::kMainExt);
         if (!ctx.json)
@@ -45,15 +54,27 @@ void addUpdateCommand(CLI::App& app, CliContext& ctx) {
                 ctx.out("  [" + std::to_string(done) + "/" + std::to_string(started) + "] " +
                         (ok ? "stored  " : "FAILED  ") + address);
             });
+        // The deadline covers the cycle up to its switch. Reached before, the cycle is
+        // stopped there and the caches in use stay; reached after, the switch stands and
+        // only the copy that levels the spare cache is left for the next run.
+        const int64_t deadline = env().clock().nowMs() + int64_t(opts->timeout) * 1000;
         worker.run();
-        const bool ended = env().loop().runUntil([&] { return !worker.busy(); }, int64_t(opts->timeout) * 1000);
+        const bool ended = env().loop().runUntil([&] { return !worker.cycleRunning(); }, int64_t(opts->timeout) * 1000);
+        if (!ended)
+            worker.cancel();
+        else
+            env().loop().runUntil([&] { return !worker.busy(); },
+                                  std::max<int64_t>(0, deadline - env().clock().nowMs()));
         worker.setDownloadObserver(nullptr);
+        if (!service.empty() && UpdateThreads::succeeded(worker.lastOutcome()) &&
+            !env().preferences().set("settings.serviceHost", service))
+            ctx.fail("the service address could not be remembered: the preferences cannot be written");
 
         const auto outcome = worker.lastOutcome();
         const auto& changes = worker.lastChanges();
         const std::string mainNow = env().preferences().getString(ResourceCache::kMainExt);
         nlohmann::json summary = {{"outcome", ended ? UpdateThreads::outcomeName(outcome) : "timed-out"},
-                                  {"service", env().settings().serviceBase()},
+                                  {"service", worker.serviceBase()},
                                   {"versionBefore", versionBefore},
                                   {"versionAfter", ResourceCache::localVersion()},
                                   {"serviceVersion", worker.remoteVersion()},
@@ -65,7 +86,8 @@ void addUpdateCommand(CLI::App& app, CliContext& ctx) {
                                   {"resourcesSkipped", changes.skipped},
                                   {"mainextBefore", mainBefore},
                                   {"mainext", mainNow},
-                                  {"spareLevel", env().preferences().getBool(ResourceCache::kSyncFlag)}};
+                                  {"spareLevel", env().preferences().getBool(ResourceCache::kSyncFlag)},
+                                  {"slowPatterns", changes.slowPatterns}};
         if (!worker.lastError().empty())
             summary["error"] = worker.lastError();
         if (ctx.json) {
@@ -82,11 +104,15 @@ void addUpdateCommand(CLI::App& app, CliContext& ctx) {
                         std::to_string(changes.skipped));
             ctx.out("  mainext now \"" + mainNow + "\" (" + ResourceCache::wap(mainNow).string() + ")" +
                     (summary["spareLevel"].get<bool>() ? "" : "; the spare cache is copied at the next run"));
+            for (const auto& id : changes.slowPatterns)
+                ctx.out("  rule " + id + ": its pattern backtracks without bound (skipped where it runs too long)");
+            if (!ended)
+                ctx.out("  stopped after " + std::to_string(opts->timeout) +
+                        " s, before the switch: the caches in use are unchanged");
             if (!worker.lastError().empty())
                 ctx.out("  error: " + worker.lastError());
         }
-        if (!ended || outcome == UpdateThreads::Outcome::RequestFailed || outcome == UpdateThreads::Outcome::BadData ||
-            outcome == UpdateThreads::Outcome::ImportFailed)
+        if (!ended || !UpdateThreads::succeeded(outcome))
             ctx.exitCode = kFailed;
     });
 }

@@ -42,6 +42,8 @@ nlohmann::json openResultPage(CliContext& ctx, const ResultPageInput& input, Cli
             {"summary", summary},
             {"storedSummary", stored},
             {"historyId", page->scanData.m_id},
+            {"historyError",
+             input.fromScan && !page->scanData.m_id ? nlohmann::json(page->historyWriteError) : nlohmann::json()},
             {"events", raised}};
 }
 
@@ -54,7 +56,10 @@ void printResultPage(CliContext& ctx, const nlohmann::json& outcome) {
     ctx.out("summary: " + summary);
     if (stored != summary)
         ctx.out("stored summary: " + stored);
-    ctx.out("history: " + std::to_string(outcome["historyId"].get<int64_t>()));
+    if (outcome["historyError"].is_string())
+        ctx.out("history: not recorded (" + outcome["historyError"].get<std::string>() + ")");
+    else
+        ctx.out("history: " + std::to_string(outcome["historyId"].get<int64_t>()));
 }
 
 void runResultPage(CliContext& ctx, const ResultPageInput& input, const std::vector<std::string>& answers) {
@@ -66,6 +71,14 @@ void runResultPage(CliContext& ctx, const ResultPageInput& input, const std::vec
         ctx.printJson(outcome);
     else
         printResultPage(ctx, outcome);
+    reportHistoryWrite(ctx, outcome);
+}
+
+bool reportHistoryWrite(CliContext& ctx, const nlohmann::json& outcome) {
+    if (!outcome["historyError"].is_string())
+        return true;
+    ctx.fail("the history record could not be written: " + outcome["historyError"].get<std::string>());
+    return false;
 }
 
 } // namespace morvane::cli

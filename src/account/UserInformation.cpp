@@ -89,24 +89,30 @@ UserInformation UserInformation::fromRow(const Row& row) {
     return i;
 }
 
-bool UserInformation::insert(const UserInformation& info) {
-    auto db = UserDB::open();
+namespace {
+std::shared_ptr<Database> userDb(Database* given) {
+    return given ? std::shared_ptr<Database>(std::shared_ptr<Database>(), given) : UserDB::open();
+}
+} // namespace
+
+bool UserInformation::insert(const UserInformation& info, Database* given) {
+    auto db = userDb(given);
     return db && db->exec("insert into Userinfo (displaySignature,brithday,email,constellation,hobby,cardType,cardNum,"
                           "gender,nickname,eduType,jobType,incomeType,marry,local,addr) "
                           "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
                           params(info));
 }
 
-bool UserInformation::update(const UserInformation& info) {
-    auto db = UserDB::open();
+bool UserInformation::update(const UserInformation& info, Database* given) {
+    auto db = userDb(given);
     return db && db->exec("update Userinfo set displaySignature=?,brithday=?,email=?,constellation=?,hobby=?,"
                           "cardType=?,cardNum=?,gender=?,nickname=?,eduType=?,jobType=?,incomeType=?,marry=?,"
                           "local=?,addr=?",
                           params(info));
 }
 
-std::optional<UserInformation> UserInformation::getUserInfo() {
-    auto db = UserDB::open();
+std::optional<UserInformation> UserInformation::getUserInfo(Database* given) {
+    auto db = userDb(given);
     if (!db)
         return std::nullopt;
     auto row = db->queryOne("select * from Userinfo order by id desc limit 1");

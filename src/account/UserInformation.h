@@ -21,12 +21,13 @@ public:
     static UserInformation fromMap(const nlohmann::json& map);
     static UserInformation fromRow(const Row& row);
 
-    // Per-user database only.
-    static bool insert(const UserInformation& info);
+    // Per-user database only: the open one, or `db` (the login writes the new user's
+    // profile before it switches to that user).
+    static bool insert(const UserInformation& info, Database* db = nullptr);
     // Rewrites every row (the table holds at most one).
-    static bool update(const UserInformation& info);
+    static bool update(const UserInformation& info, Database* db = nullptr);
     // The last row, or nothing when the table is empty.
-    static std::optional<UserInformation> getUserInfo();
+    static std::optional<UserInformation> getUserInfo(Database* db = nullptr);
 };
 
 } // namespace morvane

@@ -52,12 +52,43 @@ std::optional<fs::path> Users::userFolder(const std::string& id) const {
 }
 
 bool Users::loginUser(const std::string& userId, const std::string& imei, const std::string& account) {
+    return login(userId, imei, account, nullptr);
+}
+
+bool Users::refuse(const std::string& why) {
+    loginError_ = why;
+    return false;
+}
+
+bool Users::login(const std::string& userId, const std::string& imei, const std::string& account,
+                  const UserInformation* profile) {
+    loginError_.clear();
     auto folder = userFolder(userId);
     if (!folder)
-        return false;
+        return refuse("the user id must be a decimal number or a UUID");
     FileManager::createFolder((env().paths().documents / "user").string());
     if (!FileManager::createFolder(folder->string()))
-        return false;
+        return refuse("the user folder " + folder->string() + " cannot be created");
+    // The new state first: the user's database, with the profile of the reply.
+    if (auto db = UserDB::openFor(userId); !db) {
+        return refuse("the user's database cannot be made in " + folder->string());
+    } else if (profile) {
+        const bool stored = UserInformation::getUserInfo(db.get()) ? UserInformation::update(*profile, db.get())
+                                                                   : UserInformation::insert(*profile, db.get());
+        if (!stored)
+            return refuse("the profile cannot be written: " + db->lastError());
+    }
+    // Then the account in the preferences, all keys in one write (none at a restart, where
+    // they are already stored): only once that is on disk does the client switch.
+    const nlohmann::json values = {{kLastIMEI, imei}, {kLastAccount, account}, {kAccountNumber, account},
+                                   {kUserIMEI, imei}, {kUserID, userId},       {kUserStates, int(LoggedIn)}};
+    Preferences& prefs = env().preferences();
+    bool stored = true;
+    for (const auto& [key, value] : values.items())
+        stored = stored && prefs.get(key) == value;
+    if (!stored && !prefs.setAllOrNone(values))
+        return refuse("the preferences cannot be written to " + prefs.file().string());
+
     UserDB::close();
     *status_ = LoggedIn;
     accountNumber = account;
@@ -67,14 +98,7 @@ bool Users::loginUser(const std::string& userId, const std::string& imei, const 
     lastAccount = account;
     userInfo_.reset();
     userInfoLoaded_ = false;
-    Preferences& prefs = env().preferences();
-    prefs.set(kLastIMEI, imei);
-    prefs.set(kLastAccount, account);
-    prefs.set(kAccountNumber, account);
-    prefs.set(kUserIMEI, imei);
-    prefs.set(kUserID, userId);
-    prefs.set(kUserStates, int(LoggedIn));
-    prefs.synchronize();
+    // Each row leaves the shared store only once its copy is committed in the user's.
     HistoryDB::moveHistoryDBToUserDB();
     CollectionDB::moveCollectionDBToUserDB();
     return true;
@@ -99,34 +123,33 @@ bool Users::loginFromReply(const nlohmann::json& reply) {
     std::string imei = textValue(reply, "imei");
     for (auto& c : imei)
         c = char(std::toupper(static_cast<unsigned char>(c)));
-    if (!loginUser(textValue(reply, "id"), imei, textValue(reply, "accountNumber", "accountnumber")))
-        return false;
-    nlohmann::json profile = nlohmann::json::object();
+    nlohmann::json map = nlohmann::json::object();
     if (auto it = reply.find("userInfo"); it != reply.end() && it->is_object())
-        profile = *it;
+        map = *it;
     else if (auto alt = reply.find("userinfo"); alt != reply.end() && alt->is_object())
-        profile = *alt;
+        map = *alt;
     if (auto nick = reply.find("nickname"); nick != reply.end())
-        profile["nickname"] = *nick;
-    setUserInfo(profile);
+        map["nickname"] = *nick;
+    const UserInformation profile = UserInformation::fromMap(map);
+    if (!login(textValue(reply, "id"), imei, textValue(reply, "accountNumber", "accountnumber"), &profile))
+        return false;
     setHeadPic(textValue(reply, "headpic"));
     return true;
 }
 
-void Users::logout() {
+bool Users::logout() {
+    // Stored first; a logout that cannot be written leaves the user logged in.
+    if (!env().preferences().setAllOrNone(
+            {{kUserID, ""}, {kUserIMEI, ""}, {kAccountNumber, ""}, {kUserStates, int(LoggedOut)}}))
+        return refuse("the preferences cannot be written to " + env().preferences().file().string());
     accountNumber.clear();
     userIMEI.clear();
     userID.clear();
     userInfo_.reset();
     userInfoLoaded_ = false;
-    Preferences& prefs = env().preferences();
-    prefs.set(kUserID, "");
-    prefs.set(kUserIMEI, "");
-    prefs.set(kAccountNumber, "");
-    prefs.set(kUserStates, int(LoggedOut));
-    prefs.synchronize();
     UserDB::close();
     *status_ = LoggedOut;
+    return true;
 }
 
 void Users::setUserStatus(int status) {

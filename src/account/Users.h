@@ -28,16 +28,22 @@ public:
     std::string lastAccount;
     bool isMessageDownLoading = false;
 
-    // Logs the user in: creates documents/user/<id>, switches the stores to that user and
-    // moves the shared history and favourites there. False (and nothing changed) when the
-    // id is not a plain decimal number or a UUID, or the folder cannot be made.
+    // Logs the user in: creates documents/user/<id> and the user's database, stores the
+    // account in the preferences, then switches the stores to that user and moves the
+    // shared history and favourites there. The new state is written first and the switch
+    // made last: false, with the previous login (or logout) whole, when the id is not a
+    // plain decimal number or a UUID, or the folder, the database or the preferences
+    // cannot be written (loginError() says which).
     bool loginUser(const std::string& userId, const std::string& imei, const std::string& account);
-    void logout();
+    // Why the last login or logout failed.
+    const std::string& loginError() const { return loginError_; }
+    // False, and still logged in, when the logout cannot be stored.
+    bool logout();
     // The local login of a service reply (the page command "login"): "id", "imei" (upper
     // case), "accountNumber" (else "accountnumber") log the user in; the map under
     // "userInfo" (else "userinfo"), with a top-level "nickname" put into it, becomes the
-    // profile; "headpic" is downloaded. False when the reply is not an object or the
-    // login is refused.
+    // profile (written into the user's store before the switch); "headpic" is downloaded.
+    // False when the reply is not an object or the login is refused.
     bool loginFromReply(const nlohmann::json& reply);
     // Registration awaiting its account number (1), or the poll's login (0).
     void setUserStatus(int status);
@@ -81,6 +87,10 @@ public:
 
 private:
     std::optional<std::filesystem::path> userFolder(const std::string& id) const;
+    bool login(const std::string& userId, const std::string& imei, const std::string& account,
+               const UserInformation* profile);
+    bool refuse(const std::string& why);
+    std::string loginError_;
     // The status lives in a cell the store facades read through a weak reference, so
     // they never reach a destroyed account object.
     std::shared_ptr<int> status_ = std::make_shared<int>(LoggedOut);

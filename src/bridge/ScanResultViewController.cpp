@@ -150,6 +150,7 @@ void ScanResultViewController::startHandleResult() {
 
     if (isFromScan) {
         scanData.m_id = HistoryDB::insertWithHistoryData(scanData);
+        historyWriteError = scanData.m_id ? "" : HistoryDB::lastWriteError();
         statistics_ = std::make_unique<Statistics>();
         statistics_->isNoAuto = isNoAuto;
         // Both go into the report's query, so they are encoded as query values: a scanned

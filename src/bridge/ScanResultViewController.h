@@ -67,6 +67,9 @@ public:
     const std::optional<ScanResult>& result() const { return result_; }
     std::string htmlPath;
     ScanData scanData;
+    // Why the history record of a scanned text could not be written ("" when it was, or
+    // when the page was not opened from a scan).
+    std::string historyWriteError;
     std::string js_back_functionname;
     std::string js_back_parametersname;
     struct Button {

@@ -1,7 +1,11 @@
 #include "platform/FileUtil.h"
 
+#include "platform/DiskFault.h"
+
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -30,7 +34,26 @@ fs::path temporarySibling(const fs::path& path) {
     return tmp;
 }
 
+std::optional<fs::path> moveAside(const fs::path& path) {
+    const std::string stem = path.string() + ".corrupt-" + std::to_string(std::time(nullptr));
+    std::error_code ec;
+    for (int n = 1; n < 1000; ++n) {
+        fs::path aside = n == 1 ? fs::path(stem) : fs::path(stem + "-" + std::to_string(n));
+        if (fs::exists(fs::symlink_status(aside, ec)))
+            continue;
+        fs::rename(path, aside, ec);
+        if (ec)
+            return std::nullopt;
+        return aside;
+    }
+    return std::nullopt;
+}
+
 bool writeFileAtomic(const fs::path& path, const std::string& bytes, unsigned mode) {
+    if (DiskFault::full()) {
+        errno = ENOSPC;
+        return false;
+    }
     std::error_code ec;
     if (path.has_parent_path())
         fs::create_directories(path.parent_path(), ec);

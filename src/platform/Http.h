@@ -1,13 +1,19 @@
 #pragma once
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace morvane {
 
-// One HTTP request. Every request has a timeout; "synchronous" calls too.
+// One HTTP request. Every request has a deadline and a largest reply; "synchronous" calls too.
 struct HttpRequest {
+    static constexpr int64_t kDefaultMaxBodyBytes = 16LL * 1024 * 1024;
+
     std::string method = "GET";
     std::string url; // absolute: http(s)://host[:port]/path?query
     std::map<std::string, std::string> headers;
@@ -17,7 +23,20 @@ struct HttpRequest {
         std::string name, filename, contentType, data;
     };
     std::vector<Part> multipart; // when not empty: a multipart/form-data upload instead of body
+    // The whole time the request may take, from connecting to the last byte of the reply:
+    // a deadline for the request, not a limit on each read, so a service that trickles
+    // its reply cannot hold the client beyond it.
     int timeoutMs = 15000;
+    // The largest reply body taken. A reply that says it is longer, or turns out longer,
+    // fails the request (status 0, the error says so) without being read further.
+    int64_t maxBodyBytes = kDefaultMaxBodyBytes;
+    // When set, the reply body goes into this file (created or replaced) as it arrives,
+    // instead of into `body`: a large resource is never held in memory. A request that
+    // fails leaves no file there.
+    std::filesystem::path bodyFile;
+    // When given and set to true while the request runs, the request ends at once (status
+    // 0, error "cancelled"): the work it was for has been given up.
+    std::shared_ptr<const std::atomic<bool>> cancelled;
 };
 
 struct HttpResponse {

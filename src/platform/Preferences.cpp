@@ -1,15 +1,16 @@
 #include "platform/Preferences.h"
 
+#include "platform/FileUtil.h"
 #include "platform/Logger.h"
 #include "platform/PropertyList.h"
-
-#include <ctime>
 
 namespace fs = std::filesystem;
 
 namespace morvane {
 
-Preferences::Preferences(fs::path file) : file_(std::move(file)) { load(); }
+Preferences::Preferences(fs::path file) : file_(std::move(file)) {
+    load();
+}
 
 void Preferences::load() {
     std::error_code ec;
@@ -20,10 +21,9 @@ void Preferences::load() {
         values_ = std::move(*value);
         return;
     }
-    fs::path aside = file_;
-    aside += ".corrupt-" + std::to_string(std::time(nullptr));
-    fs::rename(file_, aside, ec);
-    Logger::warn("the preferences file " + file_.string() + " could not be read; it was moved to " + aside.string() +
+    auto aside = moveAside(file_);
+    Logger::warn("the preferences file " + file_.string() + " could not be read; " +
+                 (aside ? "it was moved to " + aside->string() : std::string("it could not be moved aside")) +
                  " and the preferences start empty");
 }
 
@@ -79,29 +79,38 @@ bool Preferences::getBool(const std::string& key, bool fallback) const {
     return fallback;
 }
 
-void Preferences::set(const std::string& key, nlohmann::json value) {
+bool Preferences::set(const std::string& key, nlohmann::json value) {
     {
         std::lock_guard lock(mutex_);
         values_[key] = std::move(value);
     }
-    synchronize();
+    return synchronize();
 }
 
-void Preferences::setMany(const nlohmann::json& values) {
+bool Preferences::setMany(const nlohmann::json& values) {
     {
         std::lock_guard lock(mutex_);
         for (const auto& [key, value] : values.items())
             values_[key] = value;
     }
-    synchronize();
+    return synchronize();
 }
 
-void Preferences::remove(const std::string& key) {
+bool Preferences::setAllOrNone(const nlohmann::json& values) {
+    nlohmann::json before = snapshot();
+    if (setMany(values))
+        return true;
+    std::lock_guard lock(mutex_);
+    values_ = std::move(before);
+    return false;
+}
+
+bool Preferences::remove(const std::string& key) {
     {
         std::lock_guard lock(mutex_);
         values_.erase(key);
     }
-    synchronize();
+    return synchronize();
 }
 
 bool Preferences::synchronize() {

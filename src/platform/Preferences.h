@@ -22,11 +22,16 @@ public:
     int64_t getInt(const std::string& key, int64_t fallback = 0) const;
     bool getBool(const std::string& key, bool fallback = false) const;
 
-    void set(const std::string& key, nlohmann::json value);
+    // Each change is made in memory and written at once; the result is whether the write
+    // succeeded (a caller that must not go on with an unsaved change checks it).
+    bool set(const std::string& key, nlohmann::json value);
     // Sets every member of `values` and writes the store once, so a process that ends
     // part-way never leaves some of the keys changed and others not.
-    void setMany(const nlohmann::json& values);
-    void remove(const std::string& key);
+    bool setMany(const nlohmann::json& values);
+    // The same, all or nothing: when the write fails the store keeps its earlier values,
+    // in memory too, and false is returned.
+    bool setAllOrNone(const nlohmann::json& values);
+    bool remove(const std::string& key);
     // Writes the store to its file; false when the write failed.
     bool synchronize();
 

@@ -69,6 +69,8 @@ icu::RegexMatcher* matcherFor(const std::string& pattern, const std::string& tex
         if (c->pattern) {
             UErrorCode status = U_ZERO_ERROR;
             m.reset(c->pattern->matcher(status));
+            if (m)
+                m->setTimeLimit(Regex::kTimeLimit, status);
             if (U_FAILURE(status))
                 m.reset();
         }
@@ -191,6 +193,37 @@ std::vector<RegexMatch> Regex::allMatches(const std::string& pattern, const std:
         out.push_back(icuregex::currentMatch(*m));
     }
     return out;
+}
+
+bool Regex::isSlow(const std::string& pattern, bool ci) {
+    // A group followed by an unbounded repeat: "(...)*", "(...)+", "(...){2,}".
+    if (!search("\\)[*+]|\\)\\{[0-9]*,[0-9]*\\}", pattern, false))
+        return false;
+    auto c = compiled(pattern, ci);
+    if (!c->pattern)
+        return false;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> m(c->pattern->matcher(status));
+    if (U_FAILURE(status))
+        return false;
+    m->setTimeLimit(kProbeTimeLimit, status);
+    // The runs: common characters of codes, and every letter, digit and sign the pattern
+    // itself names (the ones its repeats are most likely to take).
+    std::string alphabet = "aA0 ./:-_@%=&?#,";
+    for (char ch : pattern)
+        if (ch > ' ' && ch < 0x7f && alphabet.find(ch) == std::string::npos)
+            alphabet += ch;
+    for (char ch : alphabet) {
+        for (const char* end : {"\x01", "!", "\n"}) {
+            const icu::UnicodeString text = icu::UnicodeString::fromUTF8(std::string(40, ch) + end);
+            status = U_ZERO_ERROR;
+            m->reset(text);
+            m->find(status);
+            if (status == U_REGEX_TIME_OUT)
+                return true;
+        }
+    }
+    return false;
 }
 
 size_t Regex::compileCount() {

@@ -71,6 +71,8 @@ struct RegexSet::Impl {
                     return nullptr;
                 UErrorCode status = U_ZERO_ERROR;
                 m.reset(pattern->matcher(status));
+                if (m)
+                    m->setTimeLimit(Regex::kTimeLimit, status);
                 if (U_FAILURE(status)) {
                     m.reset();
                     return nullptr;
@@ -100,7 +102,7 @@ size_t RegexSet::size() const {
     return impl_->count;
 }
 
-std::optional<size_t> RegexSet::firstFound(const std::string& text) const {
+std::optional<size_t> RegexSet::firstFound(const std::string& text, std::vector<size_t>* timedOut) const {
     Impl::Lease lease(*impl_, text);
     for (size_t i = 0; i < impl_->count; ++i) {
         icu::RegexMatcher* m = lease.at(i);
@@ -108,13 +110,16 @@ std::optional<size_t> RegexSet::firstFound(const std::string& text) const {
             continue;
         // The matcher was just reset onto the subject, so the search starts at its beginning.
         UErrorCode status = U_ZERO_ERROR;
-        if (m->find(status) && U_SUCCESS(status))
+        const bool found = m->find(status);
+        if (status == U_REGEX_TIME_OUT && timedOut)
+            timedOut->push_back(i);
+        if (found && U_SUCCESS(status))
             return i;
     }
     return std::nullopt;
 }
 
-std::vector<RegexMatch> RegexSet::allMatches(size_t index, const std::string& text) const {
+std::vector<RegexMatch> RegexSet::allMatches(size_t index, const std::string& text, bool* timedOut) const {
     std::vector<RegexMatch> out;
     if (index >= impl_->count)
         return out;
@@ -122,8 +127,14 @@ std::vector<RegexMatch> RegexSet::allMatches(size_t index, const std::string& te
     icu::RegexMatcher* m = lease.at(index);
     if (!m)
         return out;
-    while (m->find())
+    UErrorCode status = U_ZERO_ERROR;
+    while (m->find(status) && U_SUCCESS(status))
         out.push_back(icuregex::currentMatch(*m));
+    if (status == U_REGEX_TIME_OUT) {
+        out.clear();
+        if (timedOut)
+            *timedOut = true;
+    }
     return out;
 }
 

@@ -12,7 +12,7 @@ namespace morvane {
 // text. Each pattern is compiled the first time it is tried and kept, so a text decided by
 // the first rules of a list compiles only those, and later texts compile nothing. A
 // pattern that does not compile never matches. Searches follow Regex: unanchored over the
-// whole text, case-insensitive unless told otherwise.
+// whole text, case-insensitive unless told otherwise, and bounded by Regex::kTimeLimit.
 //
 // A set may be shared between threads (the first compile of a pattern happens once); each
 // call borrows a group of matchers from the set's own pool for its duration.
@@ -24,10 +24,13 @@ public:
     RegexSet& operator=(const RegexSet&) = delete;
 
     size_t size() const;
-    // The position of the first pattern, in list order, found somewhere in the text.
-    std::optional<size_t> firstFound(const std::string& text) const;
-    // Every match of the pattern at `index` (none for a position beyond the list).
-    std::vector<RegexMatch> allMatches(size_t index, const std::string& text) const;
+    // The position of the first pattern, in list order, found somewhere in the text. A
+    // pattern whose search runs past Regex::kTimeLimit is skipped, and its position added
+    // to `timedOut` when given.
+    std::optional<size_t> firstFound(const std::string& text, std::vector<size_t>* timedOut = nullptr) const;
+    // Every match of the pattern at `index` (none for a position beyond the list); none,
+    // and `*timedOut` set, when a search runs past the time limit.
+    std::vector<RegexMatch> allMatches(size_t index, const std::string& text, bool* timedOut = nullptr) const;
 
 private:
     struct Impl;

@@ -1,6 +1,7 @@
 #include "platform/Settings.h"
 
 #include "platform/PropertyList.h"
+#include "platform/Regex.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -62,7 +63,9 @@ std::pair<std::string, std::string> Settings::lookup(const std::string& key) con
     return {"", "unset"};
 }
 
-std::string Settings::get(const std::string& key) const { return lookup(key).first; }
+std::string Settings::get(const std::string& key) const {
+    return lookup(key).first;
+}
 
 std::string Settings::serviceBase() const {
     std::string host = get("serviceHost");
@@ -71,6 +74,20 @@ std::string Settings::serviceBase() const {
     if (host.rfind("http://", 0) == 0 || host.rfind("https://", 0) == 0)
         return host;
     return "http://" + host;
+}
+
+bool Settings::isServiceAddress(const std::string& address) {
+    return Regex::fullMatch("(https?://)?([A-Za-z0-9.\\-]+|\\[[0-9A-Fa-f:.]+\\])(:[0-9]{1,5})?/?", address, false);
+}
+
+std::string Settings::serviceHostProblem() const {
+    auto [value, source] = lookup("serviceHost");
+    if (isServiceAddress(value))
+        return "";
+    const std::string where = source == "preferences" ? "the preferences entry settings.serviceHost"
+                              : source == "unset"     ? "the setting serviceHost"
+                                                      : source;
+    return where + " is not a service address (host[:port], e.g. 127.0.0.1:8418): \"" + value + "\"";
 }
 
 std::vector<Settings::Entry> Settings::effective() const {

@@ -20,10 +20,17 @@ public:
     std::string get(const std::string& key) const;
     // "http://" + serviceHost, without a trailing slash.
     std::string serviceBase() const;
+    // Why the service host in effect is not an address the client can send requests to
+    // (it must be host[:port], optionally after "http://" or "https://"); the message names
+    // where the value came from (MORVANEQR_SERVICE, the preferences or settings.plist).
+    // "" when it is usable.
+    std::string serviceHostProblem() const;
+    // Whether `address` is such a host[:port] address.
+    static bool isServiceAddress(const std::string& address);
 
     struct Entry {
         std::string key;
-        std::string value; // masked when secret
+        std::string value;  // masked when secret
         std::string source; // "settings.plist", "preferences" or the environment variable
         bool secret = false;
     };

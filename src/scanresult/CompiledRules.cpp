@@ -1,5 +1,7 @@
 #include "scanresult/CompiledRules.h"
 
+#include "platform/Logger.h"
+
 namespace morvane {
 
 namespace {
@@ -80,19 +82,41 @@ CompiledRules::CompiledRules(List rules, const std::vector<ChildRegex>& children
     }
 }
 
+void CompiledRules::reportTimeOut(const std::string& id, const std::string& pattern) const {
+    {
+        std::lock_guard lock(reportedMutex_);
+        if (!reported_.insert(id).second)
+            return;
+    }
+    Logger::warn("rule " + id + ": the pattern " + pattern +
+                 " ran past the time limit and was skipped for this text (it backtracks without bound)");
+}
+
 std::optional<size_t> CompiledRules::choose(const std::string& text) const {
-    return rulePatterns_.firstFound(text);
+    std::vector<size_t> timedOut;
+    auto found = rulePatterns_.firstFound(text, &timedOut);
+    for (size_t i : timedOut)
+        reportTimeOut((*rules_)[i]._idStr, (*rules_)[i]._regex);
+    return found;
 }
 
 std::vector<RegexMatch> CompiledRules::ruleMatches(size_t rule, const std::string& text) const {
-    return rulePatterns_.allMatches(rule, text);
+    bool timedOut = false;
+    auto matches = rulePatterns_.allMatches(rule, text, &timedOut);
+    if (timedOut)
+        reportTimeOut((*rules_)[rule]._idStr, (*rules_)[rule]._regex);
+    return matches;
 }
 
 std::vector<RegexMatch> CompiledRules::childMatches(size_t rule, size_t child, const std::string& text) const {
     const Entry& e = entries_[rule];
     if (child >= e.children.size())
         return {};
-    return childPatterns_.allMatches(e.firstChild + child, text);
+    bool timedOut = false;
+    auto matches = childPatterns_.allMatches(e.firstChild + child, text, &timedOut);
+    if (timedOut)
+        reportTimeOut(e.children[child]._idStr, e.children[child]._regexContent);
+    return matches;
 }
 
 const std::vector<InsteadRegular>& CompiledRules::replacementsOf(const std::string& ownerId) const {

@@ -5,9 +5,11 @@
 #include "scanresult/RegularContent.h"
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace morvane {
@@ -24,7 +26,9 @@ public:
     CompiledRules(List rules, const std::vector<ChildRegex>& children, const std::vector<InsteadRegular>& replacements);
 
     const std::vector<RegularContent>& rules() const { return *rules_; }
-    // The first rule, in list order, whose pattern is found in the text.
+    // The first rule, in list order, whose pattern is found in the text. A rule (or child
+    // pattern) whose search runs past the regular-expression time limit is skipped for
+    // that text and reported once, as a warning naming the rule.
     std::optional<size_t> choose(const std::string& text) const;
     // The child patterns of a rule that has them (its flag set), in stored order.
     const std::vector<ChildRegex>& childrenOf(size_t rule) const { return entries_[rule].children; }
@@ -45,6 +49,9 @@ private:
     static std::vector<Entry> entriesOf(const std::vector<RegularContent>& rules,
                                         const std::vector<ChildRegex>& children);
     static std::vector<std::string> childPatternsOf(const std::vector<Entry>& entries);
+    void reportTimeOut(const std::string& id, const std::string& pattern) const;
+    mutable std::mutex reportedMutex_;
+    mutable std::unordered_set<std::string> reported_;
     List rules_;
     std::vector<Entry> entries_;
     std::unordered_map<std::string, std::vector<InsteadRegular>> byOwner_;

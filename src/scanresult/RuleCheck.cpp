@@ -27,6 +27,8 @@ std::vector<RuleProblem> checkRules(const std::string& ext) {
     for (const auto& r : RegularContent::findAllFromDB(*db, ext)) {
         if (auto err = Regex::compileError(r._regex); !err.empty())
             problems.push_back({rt, r._idStr, "pattern does not compile (" + err + "): " + r._regex});
+        else if (Regex::isSlow(r._regex))
+            problems.push_back({rt, r._idStr, std::string(kSlowPattern) + r._regex});
         if (r._codetype != "qrcode" && r._codetype != "onedcode")
             problems.push_back({rt, r._idStr, "unknown code type \"" + r._codetype + "\""});
         owners[r._idStr] = r._regex;
@@ -35,6 +37,8 @@ std::vector<RuleProblem> checkRules(const std::string& ext) {
     for (const auto& c : ChildRegex::findAllFromDB(*db, ext)) {
         if (auto err = Regex::compileError(c._regexContent); !err.empty())
             problems.push_back({ct, c._idStr, "pattern does not compile (" + err + "): " + c._regexContent});
+        else if (Regex::isSlow(c._regexContent))
+            problems.push_back({ct, c._idStr, std::string(kSlowPattern) + c._regexContent});
         if (!rulesWithChildren.count(c._regexPid))
             problems.push_back({ct, c._idStr, "owner rule " + c._regexPid + " is missing"});
         owners[c._idStr] = c._regexContent;

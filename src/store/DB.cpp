@@ -2,6 +2,7 @@
 
 #include "platform/Environment.h"
 #include "platform/FileUtil.h"
+#include "platform/Logger.h"
 #include "store/ScanSearch.h"
 
 #include <mutex>
@@ -14,11 +15,15 @@ namespace {
 // The connections of one client environment.
 struct Connections {
     std::mutex mutex;
+    std::mutex checkMutex; // taken inside `mutex` when both are needed, never the other way
     std::shared_ptr<Database> shared, resource, user;
+    bool sharedChecked = false; // the shared file was checked in this run
 };
 Connections& connections() {
     return env().service<Connections>();
 }
+// The install's version key: without it the launch decision installs again.
+constexpr const char* kInstallVersionKey = "appversion";
 } // namespace
 
 bool copyTemplateIfMissing(const fs::path& templ, const fs::path& target) {
@@ -31,11 +36,42 @@ bool copyTemplateIfMissing(const fs::path& templ, const fs::path& target) {
     return bytes && writeFileAtomic(target, *bytes, 0644);
 }
 
+StoreFile soundDatabaseFile(const fs::path& templ, const fs::path& target) {
+    std::error_code ec;
+    if (!fs::exists(target, ec))
+        return copyTemplateIfMissing(templ, target) ? StoreFile::Sound : StoreFile::Unusable;
+    auto db = Database::open(target);
+    if (!db)
+        return StoreFile::Unusable; // not openable (its folder, its rights): nothing to say of the file
+    const std::string why = db->damage();
+    db.reset();
+    if (why.empty())
+        return StoreFile::Sound;
+    auto aside = moveAside(target);
+    if (!aside) {
+        Logger::warn("the database " + target.string() + " is damaged (" + why + ") and could not be moved aside");
+        return StoreFile::Unusable;
+    }
+    const bool made = copyTemplateIfMissing(templ, target);
+    Logger::warn("the database " + target.string() + " is damaged (" + why + "); it was moved to " + aside->string() +
+                 (made ? " and made again from its template" : " but a new one could not be made"));
+    return made ? StoreFile::Rebuilt : StoreFile::Unusable;
+}
+
 std::optional<fs::path> DB::DBPathForDocument() {
     const Paths& paths = env().paths();
     fs::path path = paths.documents / kFileName;
-    if (!copyTemplateIfMissing(paths.resource(kFileName), path))
+    auto& c = connections();
+    std::lock_guard lock(c.checkMutex);
+    if (c.sharedChecked)
+        return copyTemplateIfMissing(paths.resource(kFileName), path) ? std::optional<fs::path>(path) : std::nullopt;
+    const StoreFile state = soundDatabaseFile(paths.resource(kFileName), path);
+    if (state == StoreFile::Unusable)
         return std::nullopt;
+    c.sharedChecked = true;
+    // The template holds only the seed rules: the install that follows puts back the rest.
+    if (state == StoreFile::Rebuilt)
+        env().preferences().remove(kInstallVersionKey);
     return path;
 }
 
@@ -89,17 +125,22 @@ std::shared_ptr<Database> UserDB::open() {
         const std::string userId = env().preferences().getString("UserID");
         if (userId.empty())
             return nullptr;
-        auto folder = confinedPath(env().paths().documents / "user", userId);
-        if (!folder)
-            return nullptr;
-        fs::path path = *folder / kFileName;
-        if (!copyTemplateIfMissing(env().paths().resource(kFileName), path))
-            return nullptr;
-        c.user = Database::open(path);
-        if (c.user)
-            ScanSearch::ensureIndexes(*c.user);
+        c.user = openFor(userId);
     }
     return c.user;
+}
+
+std::shared_ptr<Database> UserDB::openFor(const std::string& userId) {
+    auto folder = confinedPath(env().paths().documents / "user", userId);
+    if (!folder)
+        return nullptr;
+    fs::path path = *folder / kFileName;
+    if (soundDatabaseFile(env().paths().resource(kFileName), path) == StoreFile::Unusable)
+        return nullptr;
+    auto db = Database::open(path);
+    if (db)
+        ScanSearch::ensureIndexes(*db);
+    return db;
 }
 
 void UserDB::close() {

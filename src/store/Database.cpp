@@ -1,17 +1,22 @@
 #include "store/Database.h"
 
+#include "platform/DiskFault.h"
 #include "platform/Text.h"
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
 #include <sqlite3.h>
 
 namespace morvane {
 
 namespace {
 std::atomic<int> g_faultAfter{-1};
+constexpr size_t kStatementLimit = 256;
 
-bool isWrite(sqlite3_stmt* stmt) { return !sqlite3_stmt_readonly(stmt); }
+bool isWrite(sqlite3_stmt* stmt) {
+    return !sqlite3_stmt_readonly(stmt);
+}
 } // namespace
 
 int Row::index(const std::string& column) const {
@@ -42,7 +47,9 @@ std::string Row::text(const std::string& column) const {
     return "";
 }
 
-std::string Row::textOrEmpty(const std::string& column) const { return text::nullString(text(column)); }
+std::string Row::textOrEmpty(const std::string& column) const {
+    return text::nullString(text(column));
+}
 
 int64_t Row::integer(const std::string& column) const {
     int i = index(column);
@@ -67,30 +74,70 @@ std::shared_ptr<Database> Database::open(const std::filesystem::path& path, bool
             sqlite3_close(db);
         return nullptr;
     }
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     return std::shared_ptr<Database>(new Database(db, path));
 }
 
-Database::~Database() { sqlite3_close_v2(db_); }
+Database::~Database() {
+    for (auto& [sql, stmt] : statements_)
+        sqlite3_finalize(stmt);
+    sqlite3_close_v2(db_);
+}
 
-void Database::setWriteFaultAfter(std::optional<int> writes) { g_faultAfter = writes ? *writes : -1; }
+void Database::setWriteFaultAfter(std::optional<int> writes) {
+    g_faultAfter = writes ? *writes : -1;
+}
+
+sqlite3_stmt* Database::prepared(const std::string& sql) {
+    if (auto it = statements_.find(sql); it != statements_.end())
+        return it->second;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(db_, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+        lastError_ = sqlite3_errmsg(db_);
+        lastCode_ = sqlite3_errcode(db_) & 0xff;
+        return nullptr;
+    }
+    if (!stmt) // an empty statement: nothing to keep
+        return nullptr;
+    // The client runs a few dozen distinct statements; a connection that somehow sees
+    // many more starts its collection over rather than growing without end.
+    if (statements_.size() >= kStatementLimit) {
+        for (auto& [text, old] : statements_)
+            sqlite3_finalize(old);
+        statements_.clear();
+    }
+    statements_.emplace(sql, stmt);
+    return stmt;
+}
 
 bool Database::run(const std::string& sql, const SqlParams& params, std::vector<Row>* rows) {
     std::lock_guard lock(mutex_);
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
-        lastError_ = sqlite3_errmsg(db_);
-        return false;
-    }
-    if (!stmt) // empty statement
-        return true;
-    if (isWrite(stmt) && g_faultAfter >= 0) {
-        if (g_faultAfter == 0) {
-            sqlite3_finalize(stmt);
-            lastError_ = "write fault injected";
-            std::_Exit(70);
+    lastError_.clear();
+    lastCode_ = SQLITE_OK;
+    sqlite3_stmt* stmt = prepared(sql);
+    if (!stmt)
+        return lastError_.empty(); // an empty statement succeeds
+    // Whatever happens below, the kept statement is made ready for its next use.
+    struct Reset {
+        sqlite3_stmt* stmt;
+        ~Reset() {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
         }
-        --g_faultAfter;
+    } reset{stmt};
+    if (isWrite(stmt)) {
+        if (DiskFault::full()) {
+            lastError_ = sqlite3_errstr(SQLITE_FULL);
+            lastCode_ = SQLITE_FULL;
+            return false;
+        }
+        if (g_faultAfter >= 0) {
+            if (g_faultAfter == 0) {
+                lastError_ = "write fault injected";
+                std::_Exit(70);
+            }
+            --g_faultAfter;
+        }
     }
     for (size_t i = 0; i < params.size(); ++i) {
         const int idx = int(i) + 1;
@@ -106,7 +153,6 @@ bool Database::run(const std::string& sql, const SqlParams& params, std::vector<
             rc = sqlite3_bind_null(stmt, idx);
         if (rc != SQLITE_OK) {
             lastError_ = sqlite3_errmsg(db_);
-            sqlite3_finalize(stmt);
             return false;
         }
     }
@@ -125,9 +171,15 @@ bool Database::run(const std::string& sql, const SqlParams& params, std::vector<
         values.reserve(size_t(n));
         for (int c = 0; c < n; ++c) {
             switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER: values.emplace_back(int64_t(sqlite3_column_int64(stmt, c))); break;
-            case SQLITE_FLOAT: values.emplace_back(sqlite3_column_double(stmt, c)); break;
-            case SQLITE_NULL: values.emplace_back(std::monostate{}); break;
+            case SQLITE_INTEGER:
+                values.emplace_back(int64_t(sqlite3_column_int64(stmt, c)));
+                break;
+            case SQLITE_FLOAT:
+                values.emplace_back(sqlite3_column_double(stmt, c));
+                break;
+            case SQLITE_NULL:
+                values.emplace_back(std::monostate{});
+                break;
             default: {
                 const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
                 values.emplace_back(std::string(p ? p : "", size_t(sqlite3_column_bytes(stmt, c))));
@@ -136,14 +188,17 @@ bool Database::run(const std::string& sql, const SqlParams& params, std::vector<
         }
         rows->emplace_back(names, std::move(values));
     }
-    bool ok = rc == SQLITE_DONE;
-    if (!ok)
+    const bool ok = rc == SQLITE_DONE;
+    if (!ok) {
         lastError_ = sqlite3_errmsg(db_);
-    sqlite3_finalize(stmt);
+        lastCode_ = rc & 0xff;
+    }
     return ok;
 }
 
-bool Database::exec(const std::string& sql, const SqlParams& params) { return run(sql, params, nullptr); }
+bool Database::exec(const std::string& sql, const SqlParams& params) {
+    return run(sql, params, nullptr);
+}
 
 bool Database::execScript(const std::string& sql) {
     std::lock_guard lock(mutex_);
@@ -184,9 +239,45 @@ bool Database::tableExists(const std::string& name) {
     return queryOne("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?", {name}).has_value();
 }
 
+std::string Database::damage() {
+    std::lock_guard lock(mutex_);
+    // Not a database at all: its schema cannot be read ("file is not a database").
+    // Any other failure (a lock held beyond the busy timeout, an I/O error) says nothing
+    // about the file itself, so it is not taken for damage.
+    auto damaged = [&] { return lastCode_ == SQLITE_NOTADB || lastCode_ == SQLITE_CORRUPT; };
+    if (!queryOne("SELECT count(*) FROM sqlite_master"))
+        return damaged() ? lastError_ : std::string();
+    // A truncated copy: the header gives the size the file had when it was last written
+    // (when the header's own change counter says that size is current).
+    if (std::ifstream in{path_, std::ios::binary}) {
+        unsigned char h[100] = {};
+        in.read(reinterpret_cast<char*>(h), sizeof h);
+        auto be32 = [&](int at) {
+            return (uint32_t(h[at]) << 24) | (uint32_t(h[at + 1]) << 16) | (uint32_t(h[at + 2]) << 8) | h[at + 3];
+        };
+        if (in.gcount() == sizeof h) {
+            const uint32_t pageSize = h[16] == 0 && h[17] == 1 ? 65536u : (uint32_t(h[16]) << 8) | h[17];
+            const uint64_t pages = be32(28);
+            std::error_code ec;
+            const auto size = std::filesystem::file_size(path_, ec);
+            if (!ec && pages > 0 && be32(24) == be32(92) && size < pages * pageSize)
+                return "the file is shorter than its header says (" + std::to_string(size) + " of " +
+                       std::to_string(pages * pageSize) + " bytes)";
+        }
+    }
+    auto check = queryOne("PRAGMA quick_check(1)");
+    if (!check)
+        return damaged() ? lastError_ : std::string();
+    const std::string verdict = check->size() ? check->text(check->names().front()) : "";
+    return verdict == "ok" ? std::string() : verdict;
+}
+
 bool Database::transaction(const std::function<bool()>& body) {
     std::lock_guard lock(mutex_);
-    if (!exec("BEGIN"))
+    // Immediate: the write lock is taken (waiting out another process that holds it) before
+    // anything is read, so two writers never meet in a deadlock that SQLite can only end by
+    // failing one of them with "database is locked".
+    if (!exec("BEGIN IMMEDIATE"))
         return false;
     bool ok = body();
     if (ok && exec("COMMIT"))

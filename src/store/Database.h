@@ -6,10 +6,12 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace morvane {
 
@@ -47,9 +49,14 @@ private:
 
 // One SQLite connection. Every value is bound as a parameter. Calls are serialised by
 // a recursive lock, so the main loop and a background copy may share a connection and
-// a transaction holds the connection for its whole length.
+// a transaction holds the connection for its whole length. Statements are prepared once
+// per connection and kept, so a loop that runs the same statement for every row of a
+// large import does not compile it again each time. Every connection waits up to
+// kBusyTimeoutMs for a lock another process holds before it reports "database is locked".
 class Database {
 public:
+    static constexpr int kBusyTimeoutMs = 10000;
+
     static std::shared_ptr<Database> open(const std::filesystem::path& path, bool readOnly = false);
     ~Database();
     Database(const Database&) = delete;
@@ -66,7 +73,14 @@ public:
     int64_t lastInsertRowId();
     int changes();
     const std::string& lastError() const { return lastError_; }
+    // The primary SQLite result code of the last failure (SQLITE_FULL, SQLITE_BUSY...).
+    int lastErrorCode() const { return lastCode_; }
     bool tableExists(const std::string& name);
+
+    // Why the file is not a sound database: it is not a database at all, it is shorter
+    // than its header says (a truncated copy), or SQLite's quick check finds damage.
+    // "" when it is sound.
+    std::string damage();
 
     // Runs `body` inside BEGIN/COMMIT holding the connection; rolls back when it
     // returns false. Returns whether the transaction committed.
@@ -82,10 +96,13 @@ public:
 private:
     Database(sqlite3* db, std::filesystem::path path) : db_(db), path_(std::move(path)) {}
     bool run(const std::string& sql, const SqlParams& params, std::vector<Row>* rows);
+    sqlite3_stmt* prepared(const std::string& sql);
     sqlite3* db_;
+    std::unordered_map<std::string, sqlite3_stmt*> statements_;
     std::filesystem::path path_;
     std::recursive_mutex mutex_;
     std::string lastError_;
+    int lastCode_ = 0;
 };
 
 } // namespace morvane

@@ -39,6 +39,8 @@ public:
                          : Shared::getCountWithType(kindName, searchKey);
     }
 
+    // Why the last insert or update of the store in use failed; "" after a success.
+    static std::string lastWriteError() { return perUser() ? PerUser::lastWriteError() : Shared::lastWriteError(); }
     // Whether a record with this id is in the store in use and not deleted (a per-user
     // record deleted locally stays, marked, until the next sync carries the deletion).
     static bool isLive(int64_t id) {

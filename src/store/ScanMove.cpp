@@ -15,12 +15,16 @@ void moveSharedRows(const std::vector<ScanData>& rows, const std::string& table,
     std::vector<int64_t> moved;
     // One transaction per side keeps a large move fast; a crash between the two leaves
     // the rows in both stores (moved again at the next login) rather than in neither.
-    user->transaction([&] {
+    const bool committed = user->transaction([&] {
         for (const auto& row : rows)
             if (copy(row))
                 moved.push_back(row.m_id);
         return true;
     });
+    // Copies that were never committed (a full disk fails the commit) are no copies: the
+    // shared rows stay.
+    if (!committed)
+        return;
     shared->transaction([&] {
         for (int64_t id : moved)
             shared->exec("DELETE FROM " + table + " WHERE id = ?", {id});

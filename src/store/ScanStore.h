@@ -93,17 +93,24 @@ protected:
 
     // The favourites insert: refuses a content the table already holds (deleted rows
     // included, so a deleted favourite stays refused until sync drops it) and tells the
-    // user the outcome either way.
+    // user the outcome either way: "收藏成功" only once the row is stored.
     static bool insertFavourite(const ScanData& record,
                                 const std::string& uuid) requires std::is_same_v<List, FavouriteList> {
         if (table().hasCode(record.scanCode)) {
-            showFavouriteNotice(false);
+            showFavouriteNotice(FavouriteOutcome::Duplicate);
             return false;
         }
-        table().insert(record, uuid);
-        showFavouriteNotice(true);
+        if (table().insert(record, uuid) == 0) {
+            showFavouriteNotice(FavouriteOutcome::Failed, table().lastError());
+            return false;
+        }
+        showFavouriteNotice(FavouriteOutcome::Added);
         return true;
     }
+
+public:
+    // Why the last insert or update of this list failed; "" after one that succeeded.
+    static std::string lastWriteError() { return table().lastError(); }
 };
 
 } // namespace morvane

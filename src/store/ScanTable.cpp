@@ -22,9 +22,24 @@ std::vector<Row> ScanTable::byId(int64_t id) const {
     return d ? d->query("SELECT * FROM " + table_ + " WHERE id = ?", {id}) : std::vector<Row>{};
 }
 
+bool ScanTable::wrote(bool ok, Database* d) const {
+    std::lock_guard lock(errorMutex_);
+    if (ok)
+        lastError_.clear();
+    else
+        lastError_ =
+            d ? d->lastError() : "the " + std::string(perUser() ? "user's" : "shared") + " database cannot be opened";
+    return ok;
+}
+
+std::string ScanTable::lastError() const {
+    std::lock_guard lock(errorMutex_);
+    return lastError_;
+}
+
 int64_t ScanTable::insert(const ScanData& r, const std::string& uuid) const {
     auto d = db();
-    if (!d)
+    if (!wrote(d != nullptr, d.get()))
         return 0;
     std::lock_guard lock(d->mutex());
     std::string sql =
@@ -38,17 +53,19 @@ int64_t ScanTable::insert(const ScanData& r, const std::string& uuid) const {
     } else {
         sql += ") VALUES (?, ?, ?, ?, datetime(CURRENT_TIMESTAMP,'localtime'), date('now'), ?)";
     }
-    if (!d->exec(sql, params))
+    if (!wrote(d->exec(sql, params), d.get()))
         return 0;
     return d->lastInsertRowId();
 }
 
 bool ScanTable::update(const ScanData& r) const {
     auto d = db();
-    return d && d->exec("UPDATE " + table_ +
-                            " SET scanType = ?, scanCode = ?, summary = ?, scanType_ch = ?, codeType = ? WHERE id = ?",
-                        {sqlText(r.scanType), sqlText(r.scanCode), sqlText(r.summary), sqlText(r.scanType_ch),
-                         sqlText(r.codeType), r.m_id});
+    return wrote(d && d->exec("UPDATE " + table_ +
+                                  " SET scanType = ?, scanCode = ?, summary = ?, scanType_ch = ?, codeType = ? "
+                                  "WHERE id = ?",
+                              {sqlText(r.scanType), sqlText(r.scanCode), sqlText(r.summary), sqlText(r.scanType_ch),
+                               sqlText(r.codeType), r.m_id}),
+                 d.get());
 }
 
 bool ScanTable::remove(int64_t id) const {

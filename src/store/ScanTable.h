@@ -4,6 +4,7 @@
 #include "store/ScanData.h"
 
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -35,6 +36,9 @@ public:
     // Recording now; the per-user store also stores `uuid`. The new row id, 0 on failure.
     int64_t insert(const ScanData& d, const std::string& uuid) const;
     bool update(const ScanData& d) const;
+    // Why the last insert or update failed (the database's own words, or that the store
+    // cannot be opened); "" after one that succeeded.
+    std::string lastError() const;
     bool remove(int64_t id) const;
     bool removeAll() const;
     bool removeKind(const std::string& kindName) const;
@@ -60,6 +64,9 @@ public:
 
 private:
     std::string live() const; // " AND isdel<>-1" in the per-user store, else ""
+    bool wrote(bool ok, Database* d) const;
+    mutable std::mutex errorMutex_;
+    mutable std::string lastError_;
     std::string table_;
     std::string prefix_;
     Store store_;

@@ -1,5 +1,6 @@
 #include "update/CopyFileTool.h"
 
+#include "platform/DiskFault.h"
 #include "platform/Environment.h"
 #include "platform/FileUtil.h"
 #include "platform/Logger.h"
@@ -58,7 +59,7 @@ bool CopyFileTool::createFolder(const std::string& path) {
 bool CopyFileTool::copyFileFromRes(const std::string& source, const std::string& toPath, const std::string& fileName,
                                    const std::string& fileType) {
     std::error_code ec;
-    if (source.empty() || !fs::is_regular_file(source, ec))
+    if (source.empty() || !fs::is_regular_file(source, ec) || DiskFault::full())
         return false;
     auto target = confinedPath(toPath, fileType.empty() ? fileName : fileName + "." + fileType);
     if (!target)

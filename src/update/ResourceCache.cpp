@@ -1,9 +1,11 @@
 #include "update/ResourceCache.h"
 
+#include "platform/DiskFault.h"
 #include "platform/Environment.h"
 #include "platform/FileUtil.h"
 #include "platform/PropertyList.h"
 #include "services/ClientVersion.h"
+#include "store/DB.h"
 
 #include <atomic>
 #include <cstdio>
@@ -14,9 +16,13 @@ namespace fs = std::filesystem;
 
 namespace morvane {
 
-fs::path ResourceCache::wap(const std::string& ext) { return env().paths().documents / ("wap" + ext); }
+fs::path ResourceCache::wap(const std::string& ext) {
+    return env().paths().documents / ("wap" + ext);
+}
 
-fs::path ResourceCache::resourceRoot(const std::string& ext) { return wap(ext) / "wap_res"; }
+fs::path ResourceCache::resourceRoot(const std::string& ext) {
+    return wap(ext) / "wap_res";
+}
 
 std::optional<fs::path> ResourceCache::typeFolder(const fs::path& wap, const std::string& type) {
     if (type.empty())
@@ -33,6 +39,8 @@ std::optional<fs::path> ResourceCache::resourceFile(const fs::path& wap, const s
 }
 
 bool ResourceCache::writeFile(const fs::path& path, const std::string& bytes) {
+    if (DiskFault::full())
+        return false;
     static std::atomic<unsigned> counter{0};
     fs::path tmp = path;
     tmp += ".part" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
@@ -55,14 +63,23 @@ bool ResourceCache::writeFile(const fs::path& path, const std::string& bytes) {
 }
 
 bool ResourceCache::isInstallNeeded() {
+    // The shared database is checked first: a damaged one is made again from its template
+    // and loses the version key, so the install below puts its rules and messages back.
+    DB::open();
     auto& prefs = env().preferences();
     auto saved = prefs.get(kAppVersionKey);
     if (!saved || !saved->is_string() || saved->get<std::string>() != kAppVersion)
         return true;
-    return !prefs.contains(kMainExt);
+    if (!prefs.contains(kMainExt))
+        return true;
+    // The pages of the cache in use are gone (the folder was deleted): installed again.
+    std::error_code ec;
+    return !fs::is_directory(resourceRoot(prefs.getString(kMainExt)), ec);
 }
 
-fs::path ResourceCache::versionFile() { return env().paths().documents / kVersionFile; }
+fs::path ResourceCache::versionFile() {
+    return env().paths().documents / kVersionFile;
+}
 
 int ResourceCache::localVersion() {
     const fs::path file = versionFile();

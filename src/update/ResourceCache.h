@@ -24,11 +24,10 @@ public:
 
     // The folder of a resource type below `wap` (`wap` itself for an empty type), or
     // nothing when the type would leave it (absolute, "..", a link pointing out).
-    static std::optional<std::filesystem::path> typeFolder(const std::filesystem::path& wap,
-                                                           const std::string& type);
+    static std::optional<std::filesystem::path> typeFolder(const std::filesystem::path& wap, const std::string& type);
     // The file of a resource below `wap`, or nothing when type or file name would leave it.
-    static std::optional<std::filesystem::path> resourceFile(const std::filesystem::path& wap,
-                                                             const std::string& type, const std::string& fileName);
+    static std::optional<std::filesystem::path> resourceFile(const std::filesystem::path& wap, const std::string& type,
+                                                             const std::string& fileName);
 
     // Writes a cache file through a temporary file and a rename, so a reader (or a client
     // started after a crash) sees the old file or the new one, never half of one. Cache
@@ -36,7 +35,8 @@ public:
     static bool writeFile(const std::filesystem::path& path, const std::string& bytes);
 
     // The launch decision: an install is needed unless a saved "appversion" equals the
-    // client version and a "mainext" is stored.
+    // client version, a "mainext" is stored and that cache's page folder exists. The
+    // shared database is checked (and made again when damaged) on the way.
     static bool isInstallNeeded();
 
     // The rule-set version of the cache in use: the "version" of D/VersionNO.plist, which

@@ -54,15 +54,24 @@ std::pair<std::string, std::string> splitName(const std::string& fileName) {
     return {fileName.substr(0, dot), fileName.substr(dot + 1)};
 }
 
+} // namespace
+
+enum class ResourceCopy::Copied : int { Done, NotInPackage, Refused, Failed };
+
+namespace {
+using Copied = ResourceCopy::Copied;
+
 // Copies a package file into the cache folder of its type.
-bool copyIntoCache(const std::optional<fs::path>& source, const fs::path& wap, const BaseSrcManager& r) {
-    auto folder = ResourceCache::typeFolder(wap, r.type);
-    if (!source || !folder)
-        return false;
+Copied copyIntoCache(const std::optional<fs::path>& source, const fs::path& wap, const BaseSrcManager& r) {
     std::error_code ec;
+    if (!source || !fs::is_regular_file(*source, ec))
+        return Copied::NotInPackage;
+    auto folder = ResourceCache::typeFolder(wap, r.type);
+    if (!folder || !ResourceCache::resourceFile(wap, r.type, r.fileName))
+        return Copied::Refused; // its type or name would leave the cache folder
     fs::create_directories(*folder, ec);
     auto [base, ext] = splitName(r.fileName);
-    return CopyFileTool::copyFileFromRes(source->string(), folder->string(), base, ext);
+    return CopyFileTool::copyFileFromRes(source->string(), folder->string(), base, ext) ? Copied::Done : Copied::Failed;
 }
 } // namespace
 
@@ -111,8 +120,8 @@ double ResourceCopy::ratio() const {
 void ResourceCopy::beginCopy() {
     shopEntries_ = ShopResources::entries(shopResList);
     _num = 0;
-    _totalnum = int(2 * BaseSrcRes.size() + RegularContentRes.size() + ChildRegexRes.size() +
-                    InsteadRegularRes.size() + 2 * shopEntries_.size());
+    _totalnum = int(2 * BaseSrcRes.size() + RegularContentRes.size() + ChildRegexRes.size() + InsteadRegularRes.size() +
+                    2 * shopEntries_.size());
     finish_ = false;
     remaining_ = int(1 + BaseSrcRes.size() + shopEntries_.size());
 
@@ -148,9 +157,23 @@ void ResourceCopy::taskDone() {
         env().loop().post([self = shared_from_this()] { self->done(); });
 }
 
+void ResourceCopy::failed(const std::string& what) {
+    Logger::log("install: " + what);
+    ++failures_;
+    std::lock_guard lock(errorMutex_);
+    if (error_.empty())
+        error_ = what;
+}
+
+std::string ResourceCopy::error() const {
+    std::lock_guard lock(errorMutex_);
+    return error_;
+}
+
 void ResourceCopy::done() {
     finish_ = true;
-    env().preferences().set(ResourceCache::kAppVersionKey, kAppVersion);
+    if (succeeded() && !env().preferences().set(ResourceCache::kAppVersionKey, kAppVersion))
+        failed("the preferences could not be written");
     if (delegate_)
         delegate_->resourceCopyFinish();
 }
@@ -159,17 +182,22 @@ void ResourceCopy::databaseTask() {
     auto path = DB::DBPathForDocument();
     auto db = path ? Database::open(*path) : nullptr;
     if (!db) {
-        Logger::log("install: the shared database cannot be opened");
+        failed("the shared database cannot be opened");
         _num += int(BaseSrcRes.size() + shopEntries_.size() + ChildRegexRes.size() + InsteadRegularRes.size() +
                     RegularContentRes.size());
         return;
     }
     const std::string& E = mExt;
-    // A failing statement does not stop the others; the transaction always commits.
-    db->transaction([&] {
+    // A failing statement does not stop the others, but it fails the install.
+    const int before = failures_;
+    const bool committed = db->transaction([&] {
+        auto check = [&](bool ok) {
+            if (!ok)
+                failed(db->lastError());
+        };
         auto run = [&](const std::optional<std::string>& sql) {
-            if (sql && !db->exec(*sql))
-                Logger::log("install: " + db->lastError());
+            if (sql)
+                check(db->exec(*sql));
         };
         run(" DROP TABLE IF EXISTS Message ");
         run(std::string(kMessageTable));
@@ -179,38 +207,40 @@ void ResourceCopy::databaseTask() {
                       {std::string(kWelcomeTitle), std::string(kWelcomeContent),
                        env().settings().serviceBase() + "/loganal/user/message/show.action?msgUUID=" + kWelcomeUUID,
                        std::string(kWelcomeUUID)}))
-            Logger::log("install: " + db->lastError());
+            failed(db->lastError());
 
         run(BaseSrcManager::dropTableSql(E));
         run(BaseSrcManager::createTableSql(E));
         for (const auto& r : BaseSrcRes) {
-            BaseSrcManager::insertWithBaseSrc(r, E, db.get(), r.baseUrl.empty());
+            check(BaseSrcManager::insertWithBaseSrc(r, E, db.get(), r.baseUrl.empty()));
             ++_num;
         }
         for (const auto& entry : shopEntries_) {
-            BaseSrcManager::insertWithBaseSrc(shopRecord(entry), E, db.get(), true);
+            check(BaseSrcManager::insertWithBaseSrc(shopRecord(entry), E, db.get(), true));
             ++_num;
         }
         run(ChildRegex::dropTableSql(E));
         run(ChildRegex::createTableSql(E));
         for (const auto& c : ChildRegexRes) {
-            ChildRegex::insertWithChildRegex(c, E, db.get());
+            check(ChildRegex::insertWithChildRegex(c, E, db.get()));
             ++_num;
         }
         run(InsteadRegular::dropTableSql(E));
         run(InsteadRegular::createTableSql(E));
         for (const auto& i : InsteadRegularRes) {
-            InsteadRegular::insertWithInsteadRegular(i, E, db.get());
+            check(InsteadRegular::insertWithInsteadRegular(i, E, db.get()));
             ++_num;
         }
         run(RegularContent::dropTableSql(E));
         run(RegularContent::createTableSql(E));
         for (const auto& r : RegularContentRes) {
-            RegularContent::insertWithRegularContent(r, E, db.get());
+            check(RegularContent::insertWithRegularContent(r, E, db.get()));
             ++_num;
         }
         return true;
     });
+    if (!committed && failures_ == before)
+        failed("the install's transaction did not commit: " + db->lastError());
 }
 
 void ResourceCopy::copySeedFile(const BaseSrcManager& row) {
@@ -221,18 +251,34 @@ void ResourceCopy::copySeedFile(const BaseSrcManager& row) {
     if (auto byType = ResourceCache::resourceFile(resources, row.type, row.fileName);
         byType && fs::is_regular_file(*byType, ec))
         source = byType;
-    else if (auto byName = confinedPath(resources, row.fileName); byName && fs::is_regular_file(*byName, ec))
-        source = byName;
-    if (!copyIntoCache(source, wap, row))
-        Logger::log("install: seed file " + row.type + "/" + row.fileName + " not copied");
-    ++_num;
+    else
+        source = confinedPath(resources, row.fileName);
+    copied("seed file " + row.type + "/" + row.fileName, copyIntoCache(source, wap, row));
 }
 
 void ResourceCopy::copyShopFile(const nlohmann::json& entry) {
     const BaseSrcManager r = shopRecord(entry);
     const fs::path bundle = env().paths().resources / ShopResources::kBundle;
-    if (!copyIntoCache(ResourceCache::resourceFile(bundle, r.type, r.fileName), wap, r))
-        Logger::log("install: shop file " + r.type + "/" + r.fileName + " not copied");
+    copied("shop file " + r.type + "/" + r.fileName,
+           copyIntoCache(ResourceCache::resourceFile(bundle, r.type, r.fileName), wap, r));
+}
+
+void ResourceCopy::copied(const std::string& what, Copied outcome) {
+    // A file missing from the package, or whose place would leave the cache, is skipped;
+    // one that cannot be written fails the install.
+    switch (outcome) {
+    case Copied::NotInPackage:
+        Logger::log("install: " + what + " is not in the package");
+        break;
+    case Copied::Refused:
+        Logger::log("install: " + what + " would leave the cache folder");
+        break;
+    case Copied::Failed:
+        failed(what + " could not be copied");
+        break;
+    case Copied::Done:
+        break;
+    }
     ++_num;
 }
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -42,7 +43,13 @@ public:
     void addInsteadRegular(InsteadRegular replacement) { InsteadRegularRes.push_back(std::move(replacement)); }
     void beginCopy();
 
+    enum class Copied : int; // how copying one package file ended
     bool finished() const { return finish_; }
+    // Whether every part of the install was stored (a seed file missing from the package
+    // does not count against it). An install that fails leaves "appversion" unsaved, so
+    // the next launch installs again; `error` says what failed first.
+    bool succeeded() const { return failures_ == 0; }
+    std::string error() const;
     double ratio() const;
 
     std::string mExt;
@@ -60,6 +67,8 @@ private:
     void taskDone();
     void tick();
     void done();
+    void failed(const std::string& what);
+    void copied(const std::string& what, Copied outcome);
 
     ResourceCopyDelegate* delegate_ = nullptr;
     std::vector<nlohmann::json> shopEntries_;
@@ -67,6 +76,9 @@ private:
     int _totalnum = 0;
     std::atomic<int> remaining_{0};
     bool finish_ = false;
+    std::atomic<int> failures_{0};
+    mutable std::mutex errorMutex_;
+    std::string error_;
 };
 
 } // namespace morvane

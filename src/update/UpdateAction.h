@@ -5,6 +5,7 @@
 #include "update/BaseSrcManager.h"
 #include "update/ChangeSet.h"
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -36,6 +37,8 @@ public:
 
     void setJsonString(std::string text) { _jsonString = std::move(text); }
     void setDelegate(UpdateActionDelegate* delegate) { delegate_ = delegate; }
+    // Downloads end at once when the token turns true (the update was given up).
+    void setCancelToken(std::shared_ptr<const std::atomic<bool>> token) { cancelled_ = std::move(token); }
     // Told of every finished download (address, stored, finished so far, started).
     void setDownloadObserver(std::function<void(const std::string&, bool, int, int)> observer) {
         observer_ = std::move(observer);
@@ -47,6 +50,12 @@ public:
     static bool upDateRegularContentList(const std::vector<RegularContent>& list, const std::string& secExt);
     static bool upDateChildRegexList(const std::vector<ChildRegex>& list, const std::string& secExt);
     static bool upDateInsteadRegularList(const std::vector<InsteadRegular>& list, const std::string& secExt);
+
+    // The identifiers of the rules and child patterns of a change set whose patterns
+    // backtrack without bound (Regex::isSlow).
+    static std::vector<std::string> slowPatterns(const ChangeSet& set);
+    // Those of the change set this import handled.
+    const std::vector<std::string>& slowPatternIds() const { return slowPatterns_; }
 
     int sCount() const { return sCount_; }
     int fCount() const { return fCount_; }
@@ -73,6 +82,12 @@ private:
     std::vector<BaseSrcManager> _baseSrcArr;
     std::vector<ChangeSetResource> _resultsArr;
     std::vector<Stored> stored_; // files written, their index rows still to write
+    struct Place {
+        std::filesystem::path folder, place, received; // type folder, file, reply file
+    };
+    std::vector<Place> places_; // by download tag
+    std::vector<std::string> slowPatterns_;
+    std::shared_ptr<const std::atomic<bool>> cancelled_;
     bool _regSuccess = true;
     bool _srcSuccess = true;
     int _downReqTimes = 0;

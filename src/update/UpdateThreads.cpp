@@ -2,6 +2,7 @@
 
 #include "platform/Environment.h"
 #include "platform/Logger.h"
+#include "platform/Regex.h"
 #include "scanresult/RegularContent.h"
 #include "scanresult/RuleLists.h"
 #include "services/ClientVersion.h"
@@ -9,6 +10,7 @@
 #include "update/BaseSrcManager.h"
 #include "update/ChangeSet.h"
 #include "update/ResourceCache.h"
+#include "update/TransferLimits.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +20,6 @@ namespace morvane {
 namespace {
 constexpr int64_t kWaitMs = 1000;
 constexpr int64_t kCopyRetryMs = 30000;
-constexpr int kRequestTimeoutMs = 15000;
 constexpr const char* kCheckPath = "/loganal/statistic/need-update209.action";
 constexpr const char* kChangesPath = "/loganal/statistic/doings/start-up-iphone209.action";
 
@@ -39,8 +40,10 @@ const char* UpdateThreads::outcomeName(Outcome outcome) {
         return "up-to-date";
     case Outcome::NoUpdateData:
         return "no-update-data";
-    case Outcome::BadData:
-        return "bad-data";
+    case Outcome::BadReply:
+        return "bad-reply";
+    case Outcome::Cancelled:
+        return "cancelled";
     case Outcome::RequestFailed:
         return "request-failed";
     case Outcome::ImportFailed:
@@ -53,6 +56,14 @@ const char* UpdateThreads::outcomeName(Outcome outcome) {
     return "unfinished";
 }
 
+bool UpdateThreads::succeeded(Outcome outcome) {
+    return outcome == Outcome::UpToDate || outcome == Outcome::NoUpdateData || outcome == Outcome::Switched;
+}
+
+std::string UpdateThreads::serviceBase() const {
+    return serviceBase_.empty() ? env().settings().serviceBase() : serviceBase_;
+}
+
 void UpdateThreads::printLog(const std::string& text) {
     Logger::log(text);
 }
@@ -63,13 +74,16 @@ void UpdateThreads::readExtensions() {
     secExt = prefs.getString(ResourceCache::kSecondExt, "tmp");
 }
 
-HttpRequest UpdateThreads::jsonPost(const std::string& path, const std::string& body) const {
+HttpRequest UpdateThreads::jsonPost(const std::string& path, const std::string& body, int timeoutMs,
+                                    int64_t maxReplyBytes) const {
     HttpRequest request;
     request.method = "POST";
-    request.url = env().settings().serviceBase() + path;
+    request.url = serviceBase() + path;
     request.body = body;
     request.contentType = "application/json";
-    request.timeoutMs = kRequestTimeoutMs;
+    request.timeoutMs = timeoutMs;
+    request.maxBodyBytes = maxReplyBytes;
+    request.cancelled = cancelled_;
     return request;
 }
 
@@ -77,6 +91,8 @@ void UpdateThreads::run() {
     if (cycleRunning_)
         return;
     cycleRunning_ = true;
+    ++cycle_;
+    cancelled_ = std::make_shared<std::atomic<bool>>(false);
     outcome_ = Outcome::None;
     lastError_.clear();
     changes_ = {};
@@ -89,7 +105,9 @@ void UpdateThreads::run() {
 // The position comes from the "location" setting ("latitude,longitude"); without one
 // the position request fails and the check is sent with "0" and "0".
 void UpdateThreads::locate() {
-    env().loop().post([this] {
+    env().loop().post([this, cycle = cycle_] {
+        if (cycle != cycle_ || !cycleRunning_)
+            return;
         const std::string setting = env().settings().get("location");
         double lat = 0, lon = 0;
         char comma = 0;
@@ -108,6 +126,15 @@ void UpdateThreads::locate() {
 }
 
 void UpdateThreads::sendCheck() {
+    // An unusable service address is the user's to mend: said with where it came from.
+    if (serviceBase_.empty()) {
+        if (std::string problem = env().settings().serviceHostProblem(); !problem.empty()) {
+            printLog("请求更新接口连接错误[" + problem + "]。。。\n");
+            lastError_ = problem;
+            endCycle(Outcome::RequestFailed);
+            return;
+        }
+    }
     const std::string id = MorvaneQRAPP::guid();
     nlohmann::json body = {{"imei", id},
                            {"imsi", id},
@@ -120,7 +147,12 @@ void UpdateThreads::sendCheck() {
                            {"lat", latitude},
                            {"lon", longitude},
                            {"mobileVer", ResourceCache::localVersion()}};
-    env().http().send(jsonPost(kCheckPath, body.dump()), [this](HttpResponse r) { checkAnswered(r); });
+    const TransferLimits limits = TransferLimits::fromSettings();
+    env().http().send(jsonPost(kCheckPath, body.dump(), limits.checkDeadlineMs, limits.checkReplyBytes),
+                      [this, cycle = cycle_](HttpResponse r) {
+                          if (cycle == cycle_ && cycleRunning_)
+                              checkAnswered(r);
+                      });
 }
 
 void UpdateThreads::checkAnswered(const HttpResponse& response) {
@@ -130,7 +162,16 @@ void UpdateThreads::checkAnswered(const HttpResponse& response) {
         endCycle(Outcome::RequestFailed);
         return;
     }
-    _remoteVer = int(std::strtol(response.body.c_str(), nullptr, 10));
+    // The reply's leading integer is the version; a reply without one (an empty body, a
+    // page of HTML, garbage) is no answer at all, not version 0.
+    auto version = Regex::firstMatch("^\\s*([+-]?[0-9]{1,9})", response.body, false);
+    if (!version) {
+        lastError_ = "the version check's reply is not a version number: \"" + response.body.substr(0, 80) + "\"";
+        printLog("请求更新接口连接错误[" + lastError_ + "]。。。\n");
+        endCycle(Outcome::BadReply);
+        return;
+    }
+    _remoteVer = int(std::strtol(version->groups[1].c_str(), nullptr, 10));
     _localVer = ResourceCache::localVersion();
     if (_localVer < _remoteVer)
         sendChangeRequest();
@@ -142,9 +183,13 @@ void UpdateThreads::sendChangeRequest() {
     nlohmann::json body = {{"device", MorvaneQRAPP::platform()},
                            {"scantype", RegularContent::findRegularContentALL(mainExt)},
                            {"baseres", BaseSrcManager::findAllforUpdate(mainExt)}};
-    HttpRequest request = jsonPost(kChangesPath, body.dump());
+    const TransferLimits limits = TransferLimits::fromSettings();
+    HttpRequest request = jsonPost(kChangesPath, body.dump(), limits.changeSetDeadlineMs, limits.changeSetBytes);
     printLog("请求更新接口From 数据库表后缀＝ " + mainExt + "\n url = " + request.url + "\n");
-    env().http().send(std::move(request), [this](HttpResponse r) { changesAnswered(r); });
+    env().http().send(std::move(request), [this, cycle = cycle_](HttpResponse r) {
+        if (cycle == cycle_ && cycleRunning_)
+            changesAnswered(r);
+    });
 }
 
 void UpdateThreads::changesAnswered(const HttpResponse& response) {
@@ -157,9 +202,9 @@ void UpdateThreads::changesAnswered(const HttpResponse& response) {
     std::string why;
     auto set = ChangeSet::parse(response.body, &why);
     if (!set) {
-        printLog("server update data error = " + response.body + "\n");
-        lastError_ = why;
-        endCycle(Outcome::BadData);
+        printLog("server update data error = " + response.body.substr(0, 1000) + "\n");
+        lastError_ = "the change set is not the expected JSON: " + why;
+        endCycle(Outcome::BadReply);
         return;
     }
     if (set->baseResList.empty() && set->regularContentList.empty()) {
@@ -174,12 +219,17 @@ void UpdateThreads::changesAnswered(const HttpResponse& response) {
 }
 
 void UpdateThreads::waitBeginUpdateCache(const std::string& text) {
+    if (!cycleRunning_)
+        return; // cancelled while it waited
     if (env().preferences().getBool(ResourceCache::kSyncFlag)) {
         printLog("开始更新。。。。。\n");
         beginUpdateCache(text);
     } else {
         printLog("等待同步操作完成中。。。。。\n");
-        env().loop().postDelayed(kWaitMs, [this, text] { waitBeginUpdateCache(text); });
+        env().loop().postDelayed(kWaitMs, [this, text, cycle = cycle_] {
+            if (cycle == cycle_)
+                waitBeginUpdateCache(text);
+        });
     }
 }
 
@@ -194,18 +244,42 @@ void UpdateThreads::beginUpdateCache(const std::string& text) {
     action_->setJsonString(text);
     action_->setDelegate(this);
     action_->setDownloadObserver(downloadObserver_);
+    action_->setCancelToken(cancelled_);
     action_->handleResults();
+    changes_.slowPatterns = action_->slowPatternIds();
     env().preferences().set(ResourceCache::kSyncData, text);
+}
+
+void UpdateThreads::cancel() {
+    if (!cycleRunning_)
+        return;
+    printLog("更新已取消。。。。。\n");
+    *cancelled_ = true; // requests and downloads under way end now
+    if (action_) {
+        action_->setDelegate(nullptr); // its outcome, when it comes, switches nothing
+        action_.reset();
+    }
+    if (lastError_.empty())
+        lastError_ = "stopped before the switch; the caches in use are unchanged";
+    endCycle(Outcome::Cancelled);
 }
 
 void UpdateThreads::updateCacheFinish() {
     printLog("更新完成,准备切换。。。。。\n");
-    // One write: a process that ends here leaves either the old or the new pair.
-    env().preferences().setMany({{ResourceCache::kAppVersionKey, kAppVersion},
-                                 {ResourceCache::kMainExt, secExt},
-                                 {ResourceCache::kSecondExt, mainExt},
-                                 {ResourceCache::kSyncFlag, false}});
-    ResourceCache::setLocalVersion(_remoteVer);
+    // One write: a process that ends here leaves either the old or the new pair. A switch
+    // that cannot be stored is not made, in memory either: the cache in use stays.
+    if (!env().preferences().setAllOrNone({{ResourceCache::kAppVersionKey, kAppVersion},
+                                           {ResourceCache::kMainExt, secExt},
+                                           {ResourceCache::kSecondExt, mainExt},
+                                           {ResourceCache::kSyncFlag, false}})) {
+        lastError_ = "the switch could not be stored: the preferences cannot be written";
+        updateCacheError();
+        return;
+    }
+    // Stored after the switch: a version file that cannot be written only makes the next
+    // cycle fetch the same changes again.
+    if (!ResourceCache::setLocalVersion(_remoteVer))
+        printLog("the rule-set version file could not be written\n");
     readExtensions();
     printLog("切换完成，现在主目录是 " + ResourceCache::wap(mainExt).string() + "。。。。。\n");
     if (action_) {

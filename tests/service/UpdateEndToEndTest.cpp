@@ -137,8 +137,9 @@ TEST(UpdateEndToEnd, AClientKilledAnywhereInAnUpdateStaysUsableAndFinishesItNext
             const bool switched = main == "tmp";
             EXPECT_EQ(hasRule(home.string(), "e2e-rule"), switched) << after;
         }
-        // The next run completes the update.
-        auto next = runCli({"--home", home.string(), "--json", "update"});
+        // The next run completes the update (the address of a cycle cut short was not
+        // remembered, so it is given again).
+        auto next = runCli({"--home", home.string(), "--json", "update", "--service", service.base()});
         ASSERT_EQ(next.exitCode, 0) << after << next.out << next.err;
         EXPECT_TRUE(hasRule(home.string(), "e2e-rule")) << after;
         EXPECT_TRUE(fs::exists(

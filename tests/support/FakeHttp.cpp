@@ -1,5 +1,7 @@
 #include "support/FakeHttp.h"
 
+#include <fstream>
+
 namespace morvane::test {
 
 void FakeHttp::route(const std::string& urlPart, HttpResponse response) {
@@ -40,7 +42,18 @@ HttpResponse FakeHttp::sendSync(const HttpRequest& request) {
         none.error = "no route";
         return none;
     }
-    return handler(request);
+    HttpResponse response = handler(request);
+    // What the real facility does with a reply: its size bounded, its body in the file.
+    if (int64_t(response.body.size()) > request.maxBodyBytes) {
+        HttpResponse tooLarge;
+        tooLarge.error = "reply larger than " + std::to_string(request.maxBodyBytes) + " bytes";
+        return tooLarge;
+    }
+    if (!request.bodyFile.empty()) {
+        std::ofstream(request.bodyFile, std::ios::binary | std::ios::trunc) << response.body;
+        response.body.clear();
+    }
+    return response;
 }
 
 void FakeHttp::send(HttpRequest request, std::function<void(HttpResponse)> done) {

@@ -24,8 +24,7 @@ struct Recorder : ResourceCopyDelegate {
 
 // A package of our own: the build's settings, a seed database with the given index rows
 // (and no rules), the files that exist, and an optional shop list.
-fs::path makePackage(const std::vector<BaseSrcManager>& index, const std::vector<std::string>& files,
-                     bool withShop) {
+fs::path makePackage(const std::vector<BaseSrcManager>& index, const std::vector<std::string>& files, bool withShop) {
     fs::path dir = makeTempDir("morvane-package");
     fs::copy_file(fs::path(MORVANE_TEST_RESOURCES) / "settings.plist", dir / "settings.plist");
     auto db = Database::open(dir / "MorvaneQr.sqlite");
@@ -97,8 +96,8 @@ TEST_F(UpdateTest, InstallFillsTheMainCacheFromThePackage) {
     auto entries = ShopResources::entries(ShopResources::loadResPlist());
     ASSERT_FALSE(entries.empty());
     for (const auto& e : entries)
-        EXPECT_TRUE(db->queryOne("select 1 from baseSrc where _id = ? and _baseurl is null",
-                                 {e["_id"].get<std::string>()}))
+        EXPECT_TRUE(
+            db->queryOne("select 1 from baseSrc where _id = ? and _baseurl is null", {e["_id"].get<std::string>()}))
             << e.dump();
     EXPECT_TRUE(fs::is_regular_file(ResourceCache::resourceRoot("") / "pm.html"));
     EXPECT_TRUE(fs::is_directory(ResourceCache::resourceRoot("") / "images"));
@@ -108,9 +107,10 @@ TEST_F(UpdateTest, LaunchDecision) {
     struct Case {
         const char* appversion; // nullptr: never saved
         bool mainext;
+        bool pages; // the page folder of the cache in use exists
         bool needed;
-    } cases[] = {{nullptr, false, true}, {nullptr, true, true}, {"2.16.1", true, true},
-                 {"2.16.2", false, true}, {"2.16.2", true, false}};
+    } cases[] = {{nullptr, false, true, true},  {nullptr, true, true, true},   {"2.16.1", true, true, true},
+                 {"2.16.2", false, true, true}, {"2.16.2", true, true, false}, {"2.16.2", true, false, true}};
     for (const auto& c : cases) {
         auto& prefs = home.env().preferences();
         prefs.remove(ResourceCache::kAppVersionKey);
@@ -119,8 +119,11 @@ TEST_F(UpdateTest, LaunchDecision) {
             prefs.set(ResourceCache::kAppVersionKey, c.appversion);
         if (c.mainext)
             prefs.set(ResourceCache::kMainExt, "");
+        fs::remove_all(ResourceCache::wap(""));
+        if (c.pages)
+            fs::create_directories(ResourceCache::resourceRoot(""));
         EXPECT_EQ(ResourceCache::isInstallNeeded(), c.needed)
-            << (c.appversion ? c.appversion : "none") << " mainext " << c.mainext;
+            << (c.appversion ? c.appversion : "none") << " mainext " << c.mainext << " pages " << c.pages;
     }
 }
 

@@ -24,14 +24,13 @@ struct Outcome : UpdateActionDelegate {
 };
 
 json rule(const std::string& id, const std::string& regex, int version = 1) {
-    return {{"idStr", id},     {"regex", regex},     {"ifHasChildRegex", 0}, {"htmlContent", "$wap$/x.html"},
-            {"ifHasChildHtml", 0}, {"type_en", "text"}, {"type_ch", "文本"},    {"version", version},
-            {"summary", "$title$"}, {"order", "77"},    {"codetype", "qrcode"}, {"htmlURL", "u"},
-            {"sortNumber", "3"},  {"shareText", "share"}};
+    return {{"idStr", id},          {"regex", regex},      {"ifHasChildRegex", 0}, {"htmlContent", "$wap$/x.html"},
+            {"ifHasChildHtml", 0},  {"type_en", "text"},   {"type_ch", "文本"},    {"version", version},
+            {"summary", "$title$"}, {"order", "77"},       {"codetype", "qrcode"}, {"htmlURL", "u"},
+            {"sortNumber", "3"},    {"shareText", "share"}};
 }
 
-json resource(const std::string& id, const std::string& type, const std::string& file, int version,
-              bool zip = false) {
+json resource(const std::string& id, const std::string& type, const std::string& file, int version, bool zip = false) {
     return {{"id", id}, {"pid", "0"}, {"type", type}, {"filename", file}, {"version", version}, {"iszip", zip}};
 }
 
@@ -134,10 +133,10 @@ TEST_F(UpdateActionTest, KnownVersionIsSkippedAndANewerOneFetched) {
 TEST_F(UpdateActionTest, OneFailedDownloadFailsTheImportButTheOthersAreStored) {
     http->route("bad.html", HttpResponse{404, "", {}, ""});
     http->route(kBase, ok("fine"));
-    auto out = import(changeSet(json::array(), {resource("a", "wap_res", "a.html", 1),
-                                                resource("b", "wap_res", "bad.html", 1),
-                                                resource("c", "wap_res", "c.html", 1)})
-                          .dump());
+    auto out =
+        import(changeSet(json::array(), {resource("a", "wap_res", "a.html", 1), resource("b", "wap_res", "bad.html", 1),
+                                         resource("c", "wap_res", "c.html", 1)})
+                   .dump());
     EXPECT_EQ(out.failed, 1);
     EXPECT_EQ(last->sCount(), 2);
     EXPECT_EQ(last->fCount(), 1);
@@ -158,8 +157,7 @@ TEST_F(UpdateActionTest, AFailingReplacementListLeavesTheRulesUnwritten) {
 
 TEST_F(UpdateActionTest, BrokenChangeSetsWriteNothing) {
     const int spare = count("RegularContentDBtmp"), main = count("RegularContentDB");
-    for (std::string text : {std::string("not json"), std::string("[1,2]"),
-                             json{{"regularContentList", "oops"}}.dump(),
+    for (std::string text : {std::string("not json"), std::string("[1,2]"), json{{"regularContentList", "oops"}}.dump(),
                              json{{"regularContentList", {rule("ok", "^A$"), 5}}}.dump(),
                              json{{"regularContentList", {rule("ok", "^A$")}}, {"res", "x"}}.dump(),
                              json{{"regularContentList", {{{"idStr", {1, 2}}}}}}.dump(),
@@ -190,8 +188,7 @@ TEST_F(UpdateActionTest, HostileNamesAndArchivesNeverWriteOutsideTheSpareFolder)
          makeZip({{"good.html", "g"}, {"../../../outside/x.html", "x"}})},
         {"absolute archive entry", resource("h6", "wap_res", "evil", 1, true),
          makeZip({{(outside / "x.html").string(), "x"}})},
-        {"archive entry through a link", resource("h7", "", "evil", 1, true),
-         makeZip({{"planted/x.html", "x"}})},
+        {"archive entry through a link", resource("h7", "", "evil", 1, true), makeZip({{"planted/x.html", "x"}})},
         {"link entry", resource("h8", "wap_res", "evil", 1, true), makeZip({{"l", outside.string(), true}})},
     };
     for (const auto& c : cases) {
@@ -209,7 +206,49 @@ TEST_F(UpdateActionTest, HostileNamesAndArchivesNeverWriteOutsideTheSpareFolder)
 }
 
 TEST_F(UpdateActionTest, TheCacheInUseIsNeverAnImportTarget) {
-    EXPECT_FALSE(UpdateAction::updateActTo(""));          // "" is the main cache here
-    EXPECT_FALSE(UpdateAction::updateActTo("x; DROP"));   // not one of the client's extensions
+    EXPECT_FALSE(UpdateAction::updateActTo(""));        // "" is the main cache here
+    EXPECT_FALSE(UpdateAction::updateActTo("x; DROP")); // not one of the client's extensions
     EXPECT_TRUE(UpdateAction::updateActTo("tmp"));
+}
+
+TEST_F(UpdateActionTest, ArchivesBeyondTheirLimitsAreRefusedAndResourcesStreamedToTheirPlace) {
+    // Limits small enough to show each one: 64 KiB per file, 96 KiB per archive, and a
+    // file may unpack to 4 times its packed size (but always to the 1 MiB floor).
+    home.env().preferences().set("settings.maxArchiveEntryBytes", "65536");
+    home.env().preferences().set("settings.maxArchiveBytes", "98304");
+    home.env().preferences().set("settings.maxResourceBytes", "200000");
+    struct Case {
+        const char* name;
+        std::string body;
+        bool zip, stored;
+    } cases[] = {
+        {"small.html", std::string(1000, 's'), false, true},
+        {"big.html", std::string(300000, 'b'), false, false},
+        {"ok", makeZip({{"ok/a.html", std::string(60000, 'a')}}), true, true},
+        {"bomb", makeZip({{"bomb/a.html", std::string(70000, 'a')}}), true, false},
+        {"many", makeZip({{"many/a.html", std::string(60000, 'a')}, {"many/b.html", std::string(60000, 'b')}}), true,
+         false},
+    };
+    json resources = json::array();
+    for (const auto& c : cases) {
+        resources.push_back(resource(c.name, "wap_res/t", c.name, 1, c.zip));
+        http->route(std::string(kBase) + "wap_res/t/" + c.name, ok(c.body));
+    }
+    import(changeSet(json::array(), resources).dump());
+    const fs::path folder = ResourceCache::wap("tmp") / "wap_res" / "t";
+    EXPECT_TRUE(fs::is_regular_file(folder / "small.html"));
+    EXPECT_FALSE(fs::exists(folder / "big.html"));
+    EXPECT_TRUE(fs::is_regular_file(folder / "ok" / "a.html"));
+    EXPECT_FALSE(fs::exists(folder / "bomb" / "a.html"));
+    EXPECT_FALSE(fs::exists(folder / "many" / "b.html"));
+    // Nothing is left half-written beside the places.
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    EXPECT_EQ(last->fCount(), 3);
+}
+
+TEST_F(UpdateActionTest, RunawayPatternsAreNamedAndStillImported) {
+    const auto outcome = import(changeSet({rule("evil", "^(a+)+$"), rule("plain", "^PLAIN$")}).dump());
+    EXPECT_EQ(outcome.finished, 1);
+    EXPECT_EQ(last->slowPatternIds(), std::vector<std::string>{"evil"});
 }

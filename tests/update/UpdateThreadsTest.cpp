@@ -1,5 +1,6 @@
 #include "update/UpdateFixture.h"
 
+#include "platform/DiskFault.h"
 #include "platform/FileUtil.h"
 #include "scanresult/RuleLists.h"
 #include "store/DB.h"
@@ -26,10 +27,13 @@ HttpResponse ok(std::string body) {
 }
 
 json newRule() {
-    return {{"idStr", "fresh-rule"}, {"regex", "^FRESH(\\d+)$"}, {"ifHasChildRegex", 0},
-            {"htmlContent", "$wap$/fresh.html"}, {"ifHasChildHtml", 0}, {"type_en", "text"},
-            {"type_ch", "文本"}, {"version", 1}, {"summary", "$title$"}, {"order", 5000},
-            {"codetype", "qrcode"}, {"htmlURL", ""}, {"sortNumber", "1"}, {"shareText", ""}};
+    return {{"idStr", "fresh-rule"}, {"regex", "^FRESH(\\d+)$"},
+            {"ifHasChildRegex", 0},  {"htmlContent", "$wap$/fresh.html"},
+            {"ifHasChildHtml", 0},   {"type_en", "text"},
+            {"type_ch", "文本"},     {"version", 1},
+            {"summary", "$title$"},  {"order", 5000},
+            {"codetype", "qrcode"},  {"htmlURL", ""},
+            {"sortNumber", "1"},     {"shareText", ""}};
 }
 
 json changeSet(json rules, json resources = json::array()) {
@@ -99,8 +103,9 @@ TEST_F(UpdateThreadsTest, AnEmptyChangeSetKeepsTheVersion) {
 }
 
 TEST_F(UpdateThreadsTest, ASwitchMovesToTheSpareCacheAndTheCopyBringsTheOldOneLevel) {
-    serve(6, changeSet({newRule()}, {{{"id", "f1"}, {"type", "wap_res"}, {"filename", "fresh.html"},
-                                      {"version", 1}, {"pid", "0"}}}));
+    serve(6,
+          changeSet({newRule()},
+                    {{{"id", "f1"}, {"type", "wap_res"}, {"filename", "fresh.html"}, {"version", 1}, {"pid", "0"}}}));
     auto before = RuleLists::shared().QrCode_Array();
     worker().run();
     settle();
@@ -144,14 +149,14 @@ TEST_F(UpdateThreadsTest, ASwitchMovesToTheSpareCacheAndTheCopyBringsTheOldOneLe
 }
 
 TEST_F(UpdateThreadsTest, AFailedDownloadSwitchesNothing) {
-    serve(6, changeSet({newRule()}, {{{"id", "f1"}, {"type", "wap_res"}, {"filename", "fresh.html"},
-                                      {"version", 1}}}));
+    serve(6, changeSet({newRule()}, {{{"id", "f1"}, {"type", "wap_res"}, {"filename", "fresh.html"}, {"version", 1}}}));
     http = std::make_shared<FakeHttp>(home.env().loop());
     home.env().setHttp(http);
     http->route(kCheck, ok("6"));
-    http->route(kChanges, ok(changeSet({newRule()}, {{{"id", "f1"}, {"type", "wap_res"},
-                                                      {"filename", "fresh.html"}, {"version", 1}}})
-                                 .dump()));
+    http->route(
+        kChanges,
+        ok(changeSet({newRule()}, {{{"id", "f1"}, {"type", "wap_res"}, {"filename", "fresh.html"}, {"version", 1}}})
+               .dump()));
     // No route for the resource: the download fails.
     worker().run();
     settle();
@@ -194,7 +199,7 @@ TEST_F(UpdateThreadsTest, TheImportWaitsForTheSpareCopyAndAFailedCopyIsRetried) 
     EXPECT_EQ(worker().lastOutcome(), UpdateThreads::Outcome::Switched);
 }
 
-TEST_F(UpdateThreadsTest, RequestFailuresAndBadDataEndTheCycle) {
+TEST_F(UpdateThreadsTest, RequestFailuresAndBadRepliesEndTheCycle) {
     struct Case {
         HttpResponse check, changes;
         UpdateThreads::Outcome outcome;
@@ -203,9 +208,14 @@ TEST_F(UpdateThreadsTest, RequestFailuresAndBadDataEndTheCycle) {
         {HttpResponse{0, "", {}, "Connection"}, ok("{}"), UpdateThreads::Outcome::RequestFailed,
          "请求更新接口连接错误[Connection]"},
         {ok("6"), HttpResponse{500, "", {}, ""}, UpdateThreads::Outcome::RequestFailed, "请求更新接口连接错误"},
-        {ok("6"), ok("<html>"), UpdateThreads::Outcome::BadData, "server update data error = <html>"},
+        {ok("6"), ok("<html>"), UpdateThreads::Outcome::BadReply, "server update data error = <html>"},
         {ok("6"), ok(json{{"regularContentList", {{{"idStr", json::object()}}}}}.dump()),
-         UpdateThreads::Outcome::BadData, "server update data error"},
+         UpdateThreads::Outcome::BadReply, "server update data error"},
+        // A version check answered with garbage or nothing is no version at all.
+        {ok("<html>garbage</html>"), ok("{}"), UpdateThreads::Outcome::BadReply, "not a version number"},
+        {ok(""), ok("{}"), UpdateThreads::Outcome::BadReply, "not a version number"},
+        // A reply beyond its size limit (the check's is 64 KiB) is not taken.
+        {ok("6" + std::string(100 * 1024, ' ')), ok("{}"), UpdateThreads::Outcome::RequestFailed, "reply larger than"},
     };
     for (const auto& c : cases) {
         http = std::make_shared<FakeHttp>(home.env().loop());
@@ -220,4 +230,45 @@ TEST_F(UpdateThreadsTest, RequestFailuresAndBadDataEndTheCycle) {
         EXPECT_EQ(home.env().preferences().getString(ResourceCache::kMainExt, "?"), "");
         EXPECT_FALSE(worker().busy());
     }
+}
+
+TEST_F(UpdateThreadsTest, ACancelledCycleNeverSwitches) {
+    serve(6, changeSet({newRule()}));
+    // The cycle waits for the spare cache to be level before it imports; it is cancelled
+    // there, and the wait's next turn, after the copy, must not import or switch.
+    home.env().preferences().set(ResourceCache::kSyncFlag, false);
+    worker().run();
+    home.env().loop().runUntilIdle();
+    ASSERT_TRUE(worker().cycleRunning());
+    ASSERT_TRUE(logged("等待同步操作完成中"));
+    worker().cancel();
+    for (int i = 0; i < 5; ++i) {
+        home.env().loop().advance(1000);
+        settle();
+    }
+    EXPECT_EQ(worker().lastOutcome(), UpdateThreads::Outcome::Cancelled);
+    EXPECT_FALSE(logged("开始更新"));
+    EXPECT_EQ(home.env().preferences().getString(ResourceCache::kMainExt, "?"), "");
+    EXPECT_EQ(ResourceCache::localVersion(), 5);
+}
+
+TEST_F(UpdateThreadsTest, AnUnusableServiceAddressIsNamed) {
+    ::setenv("MORVANEQR_SERVICE", "http://bad host", 1);
+    worker().run();
+    settle();
+    ::unsetenv("MORVANEQR_SERVICE");
+    EXPECT_EQ(worker().lastOutcome(), UpdateThreads::Outcome::RequestFailed);
+    EXPECT_NE(worker().lastError().find("MORVANEQR_SERVICE"), std::string::npos) << worker().lastError();
+    EXPECT_TRUE(http->requests().empty());
+}
+
+TEST_F(UpdateThreadsTest, OnAFullDiskNothingIsSwitchedOrReportedDone) {
+    serve(6, changeSet({newRule()}));
+    DiskFault::setFull(true);
+    worker().run();
+    settle();
+    DiskFault::setFull(false);
+    EXPECT_EQ(worker().lastOutcome(), UpdateThreads::Outcome::ImportFailed);
+    EXPECT_EQ(home.env().preferences().getString(ResourceCache::kMainExt, "?"), "");
+    EXPECT_EQ(ResourceCache::localVersion(), 5);
 }
