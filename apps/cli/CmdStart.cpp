@@ -6,6 +6,7 @@
 #include "platform/Launcher.h"
 #include "platform/linux/LinuxLauncher.h"
 #include "scanresult/RuleLists.h"
+#include "shell/MorvaneQRAppDelegate.h"
 #include "update/ClientEntry.h"
 #include "update/ResourceCache.h"
 #include "update/UpdateThreads.h"
@@ -92,9 +93,12 @@ void addStartCommand(CLI::App& app, CliContext& ctx) {
         env().setUi(screen);
         Launcher::setShared(std::make_shared<StartLauncher>(*screen));
 
+        // The launch itself, as the application starts: the install above already ran
+        // with its progress bar, so the launch enters at once.
         auto& worker = UpdateThreads::shared();
-        ClientEntry entry;
-        entry.enter();
+        MorvaneQRAppDelegate app;
+        app.didFinishLaunching();
+        const ClientEntry& entry = app.rootViewController->entry;
         const bool ended = env().loop().runUntil([&] { return !worker.busy() && entry.versionCheckDone(); },
                                                  int64_t(opts->timeout) * 1000);
 

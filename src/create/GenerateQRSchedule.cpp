@@ -110,11 +110,8 @@ bool GenerateQRSchedule::validate() {
 std::string GenerateQRSchedule::getQrString() const {
     auto stamp = [](const std::string& date, const std::string& time) {
         std::string s = text::replaceAll(date, "-", "");
-        if (!time.empty()) {
-            s += 'T';
-            s += text::replaceAll(time, ":", "");
-            s += "00";
-        }
+        if (!time.empty())
+            s += "T" + text::replaceAll(time, ":", "") + "00";
         return s;
     };
     std::string s = "BEGIN:VEVENT\r\nSUMMARY:" + titleField.text + "\r\n";

@@ -113,6 +113,13 @@ void ClientEntry::updateThreadsSuccess() {
     loadScanType();
 }
 
+void ClientEntry::selectCameraTab() {
+    if (selectTab)
+        selectTab(kCameraTab);
+    else
+        env().ui().selectTab(kCameraTab);
+}
+
 void ClientEntry::versionAnswered(const HttpResponse& response) {
     info_ = response.ok() ? parseVersionReply(response.body) : std::nullopt;
     if (!info_) {
@@ -122,12 +129,12 @@ void ClientEntry::versionAnswered(const HttpResponse& response) {
                                               : response.error) +
                     "\n");
         check_ = Check::Failed;
-        env().ui().selectTab(kCameraTab);
+        selectCameraTab();
         return;
     }
     if (!info_->result) {
         check_ = Check::Current;
-        env().ui().selectTab(kCameraTab);
+        selectCameraTab();
         return;
     }
     check_ = Check::Offered;
@@ -137,7 +144,7 @@ void ClientEntry::versionAnswered(const HttpResponse& response) {
 void ClientEntry::offer(const VersionInfo& info) {
     downLoadAppUrl = info.url;
     if (!info.forceUpdate)
-        env().ui().selectTab(kCameraTab);
+        selectCameraTab();
     std::optional<std::string> cancel;
     if (!info.forceUpdate)
         cancel = kCancelButton;

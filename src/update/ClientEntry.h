@@ -2,6 +2,7 @@
 #include "platform/Http.h"
 #include "update/UpdateThreads.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,9 @@ public:
     bool versionCheckDone() const { return check_ != Check::NotSent && check_ != Check::Waiting; }
     const std::optional<VersionInfo>& versionInfo() const { return info_; }
     std::string downLoadAppUrl;
+    // How the camera tab is selected: the root controller's tab bar when it set one, else
+    // the front end's.
+    std::function<void(int)> selectTab;
 
     // The check: POST with an empty body, the client version and the network kind in the
     // query ("WIFI", "GPRS" or "" for statuses 2, 1 and 0).
@@ -58,6 +62,7 @@ public:
     static std::optional<VersionInfo> parseVersionReply(const std::string& body);
 
 private:
+    void selectCameraTab();
     void versionAnswered(const HttpResponse& response);
     void offer(const VersionInfo& info);
 

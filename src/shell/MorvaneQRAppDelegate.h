@@ -1,0 +1,51 @@
+#pragma once
+#include "services/Statistics.h"
+#include "shell/RootViewController.h"
+#include "update/ResourceCopy.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace morvane {
+
+// Starts the client in the launch order: the web user agent, the network monitor, the
+// start-up report and the statistics counter file, the root controller, then the
+// first-run install (which enters when done) or the entry at once. Steps that belong to
+// other parts of the client are hooks, called in their place of the order when set.
+class MorvaneQRAppDelegate : public ResourceCopyDelegate {
+public:
+    struct LaunchHooks {
+        std::function<void()> registerWeChat;
+        std::function<void()> fetchPartnerParameters;
+        std::function<void()> registerForRemoteNotifications;
+        std::function<void()> handleLaunchNotification;
+        std::function<void()> registerShopHandlers;
+        std::function<void(int status)> networkChanged; // the network watcher
+    };
+
+    MorvaneQRAppDelegate();
+    ~MorvaneQRAppDelegate() override;
+
+    LaunchHooks hooks;
+    std::optional<std::string> _oldVer; // "appversion" as it was at launch
+    std::shared_ptr<RootViewController> rootViewController;
+    bool installed = false;        // the launch ran the first-run install
+    double installProgress = 0;    // 0..1 while the install runs
+    std::unique_ptr<Statistics> startupReport;
+
+    // application:didFinishLaunchingWithOptions:
+    void didFinishLaunching();
+    // The network monitor's status: 0 none, 1 mobile data, 2 Wi-Fi.
+    static int currentNetworkStatus();
+
+    // ResourceCopyDelegate: the install's progress, and its end (which enters).
+    void changeProgress(double ratio) override;
+    void resourceCopyFinish() override;
+
+private:
+    std::shared_ptr<ResourceCopy> install_;
+};
+
+} // namespace morvane

@@ -1,0 +1,161 @@
+#include "shell/RootViewController.h"
+
+#include "ScanComponent/DecodeImageViewController.h"
+#include "ScanComponent/InputViewController.h"
+#include "bridge/ScanResultViewController.h"
+#include "platform/Environment.h"
+#include "platform/Preferences.h"
+#include "shell/HelpViewController.h"
+#include "update/ResourceCache.h"
+
+namespace morvane {
+
+std::shared_ptr<RootViewController> RootViewController::create() {
+    auto root = std::shared_ptr<RootViewController>(new RootViewController());
+    std::weak_ptr<RootViewController> weak = root;
+    root->entry.selectTab = [weak](int index) {
+        if (auto self = weak.lock())
+            self->selectTabBarButton(index);
+    };
+    return root;
+}
+
+void RootViewController::enter() {
+    entry.enter();
+}
+
+void RootViewController::selectTabBarButton(int index) {
+    customTabBarView(index);
+}
+
+void RootViewController::customTabBarView(int index) {
+    if (index < kMyTab || index > kMoreTab)
+        return;
+    tabBarButtonSelect = index;
+    env().ui().selectTab(index);
+    if (index == kScanTab) {
+        tabBarHidden = true;
+        statusBarHidden = true;
+        tabScreen.clear();
+        loadingShown = true;
+        std::weak_ptr<RootViewController> weak = weak_from_this();
+        env().loop().postDelayed(100, [weak] {
+            if (auto self = weak.lock())
+                self->pushAVCamViewController();
+        });
+        return;
+    }
+    statusBarHidden = false;
+    tabScreen = index == kMyTab ? "MyViewController" : "MoreViewController";
+    tabBarHidden = false;
+}
+
+void RootViewController::present(std::shared_ptr<Screen> screen) {
+    modalChain.push_back(screen);
+    env().ui().present(std::move(screen));
+}
+
+void RootViewController::pushAVCamViewController() {
+    if (!makeCamera)
+        return;
+    auto camera = makeCamera();
+    if (!camera)
+        return;
+    camera->delegate = weak_from_this();
+    loadingShown = false;
+    present(camera);
+}
+
+void RootViewController::dismissCamera() {
+    if (!modalChain.empty() && std::dynamic_pointer_cast<AVCamViewController>(modalChain.back())) {
+        std::static_pointer_cast<AVCamViewController>(modalChain.back())->viewWillDisappear();
+        modalChain.pop_back();
+        env().ui().dismiss();
+    }
+}
+
+void RootViewController::avCamViewController(AVCamViewController&, const std::string& type,
+                                             const std::string& result) {
+    dismissCamera();
+    statusBarHidden = false;
+    present(ScanResultViewController::fromCameraScan(result, type));
+}
+
+void RootViewController::avCamViewController(AVCamViewController&, int bType, int dType) {
+    dismissCamera();
+    std::weak_ptr<RootViewController> weak = weak_from_this();
+    const ResultPageOpener openPage = [weak](const std::string& codeType, const std::string& text, bool isNoAuto) {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        self->present(isNoAuto ? ScanResultViewController::fromManualEntry(text)
+                               : ScanResultViewController::fromStillImage(text, codeType));
+    };
+    switch (bType) {
+    case OverlayView::kMyTag:
+        selectTabBarButton(kMyTab);
+        break;
+    case OverlayView::kMoreTag:
+        selectTabBarButton(kMoreTab);
+        break;
+    case OverlayView::kInputTag: {
+        auto input = std::make_shared<InputViewController>();
+        input->openResultPage = openPage;
+        present(input);
+        break;
+    }
+    case OverlayView::kDecodeTag: {
+        auto decoder = DecodeImageViewController::create();
+        decoder->openResultPage = openPage;
+        present(decoder);
+        decoder->openImagePicker();
+        break;
+    }
+    case OverlayView::kHelpTag:
+        scanHelp(dType);
+        break;
+    default:
+        break;
+    }
+}
+
+std::optional<std::string> RootViewController::helpPage(int kind) {
+    const char* page = kind == 1 ? "H_01_help.html" : kind == 2 ? "02_help.html" : nullptr;
+    if (!page)
+        return std::nullopt;
+    const std::string ext = env().preferences().getString(ResourceCache::kMainExt);
+    return "file://" + (ResourceCache::resourceRoot(ext) / page).string();
+}
+
+void RootViewController::scanHelp(int kind) {
+    statusBarHidden = false;
+    if (auto page = helpPage(kind))
+        present(std::make_shared<HelpViewController>(*page));
+}
+
+void RootViewController::dismissMe(const std::shared_ptr<Screen>& screen) {
+    for (auto it = modalChain.begin(); it != modalChain.end(); ++it) {
+        if (*it == screen) {
+            modalChain.erase(it);
+            env().ui().dismiss();
+            break;
+        }
+    }
+    if (tabBarButtonSelect == kScanTab)
+        pushAVCamViewController();
+}
+
+std::shared_ptr<Screen> RootViewController::lastModalViewController() const {
+    return modalChain.empty() ? nullptr : modalChain.back();
+}
+
+void RootViewController::dismissAllModalViewController() {
+    while (!modalChain.empty()) {
+        if (auto camera = std::dynamic_pointer_cast<AVCamViewController>(modalChain.back()))
+            camera->viewWillDisappear();
+        modalChain.pop_back();
+        env().ui().dismiss();
+    }
+}
+
+} // namespace morvane

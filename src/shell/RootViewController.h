@@ -1,0 +1,70 @@
+#pragma once
+#include "ScanComponent/AVCamViewController.h"
+#include "platform/Ui.h"
+#include "update/ClientEntry.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace morvane {
+
+// The three-tab shell: "My" (0), the camera (1) and "More" (2). It enters the client
+// (rule lists, update worker, version check), opens the camera as the home state, and
+// brings every screen opened from the camera back to it while the camera tab is selected.
+// Screens are shown through Ui; what it decides is kept here for the front end.
+class RootViewController : public Screen,
+                           public AVCamViewControllerDelegate,
+                           public std::enable_shared_from_this<RootViewController> {
+public:
+    static constexpr int kMyTab = 0;
+    static constexpr int kScanTab = 1;
+    static constexpr int kMoreTab = 2;
+    // The tab bar's buttons, tags 400-402 for the tabs 0-2.
+    static constexpr int kTabTagBase = 400;
+
+    static std::shared_ptr<RootViewController> create();
+    std::string screenName() const override { return "RootViewController"; }
+
+    // Makes the camera screen the camera tab presents (the front end's camera and feedback).
+    std::function<std::shared_ptr<AVCamViewController>()> makeCamera;
+
+    int tabBarButtonSelect = -1;
+    bool tabBarHidden = false;
+    bool statusBarHidden = false;
+    bool loadingShown = false;
+    // The tab screen shown below the tab bar: "MyViewController" or "MoreViewController".
+    std::string tabScreen;
+    ClientEntry entry;
+
+    // Entering: install progress hidden, rule lists, update worker, version check.
+    void enter();
+    // The tab bar: a tap on the button of index 0, 1 or 2.
+    void selectTabBarButton(int index);
+    void customTabBarView(int index);
+    // Presents a new camera screen (0.1 s after the loading view shows).
+    void pushAVCamViewController();
+    // The help page of a scan mode (1 H-code, 2 image recognition; none for the others).
+    void scanHelp(int kind);
+    static std::optional<std::string> helpPage(int kind);
+    // A screen opened by the root closes; the camera comes back while its tab is selected.
+    void dismissMe(const std::shared_ptr<Screen>& screen);
+
+    // The modal chain of screens the root presented, the last on top.
+    std::vector<std::shared_ptr<Screen>> modalChain;
+    std::shared_ptr<Screen> lastModalViewController() const;
+    void dismissAllModalViewController();
+
+    // AVCamViewControllerDelegate
+    void avCamViewController(AVCamViewController& camera, const std::string& type, const std::string& result) override;
+    void avCamViewController(AVCamViewController& camera, int bType, int dType) override;
+
+private:
+    RootViewController() = default;
+    void present(std::shared_ptr<Screen> screen);
+    void dismissCamera();
+};
+
+} // namespace morvane
