@@ -1,6 +1,6 @@
 #include "CliContext.h"
-#include "Commands.h"
 #include "CliEvents.h"
+#include "Commands.h"
 
 #include "bridge/HostController.h"
 #include "bridge/ScanResultViewController.h"

@@ -42,8 +42,7 @@ private:
 // Hears the screen: the code read, or a button.
 struct CameraOutcome : AVCamViewControllerDelegate {
     std::optional<std::pair<std::string, std::string>> code;
-    void avCamViewController(AVCamViewController& screen, const std::string& type,
-                             const std::string& result) override {
+    void avCamViewController(AVCamViewController& screen, const std::string& type, const std::string& result) override {
         code = {type, result};
         screen.viewWillDisappear();
     }
@@ -104,8 +103,7 @@ void addCameraCommand(CLI::App& app, CliContext& ctx) {
     CLI::App* cmd = app.add_subcommand(
         "camera", "Run the camera screen on a recorded video until the first code, then open its result page");
     auto o = std::make_shared<CameraOptions>();
-    cmd->add_option("--video", o->video, "A YUV4MPEG2 (.y4m) video, 4:2:0 or mono, as the camera's frames")
-        ->required();
+    cmd->add_option("--video", o->video, "A YUV4MPEG2 (.y4m) video, 4:2:0 or mono, as the camera's frames")->required();
     cmd->add_option("--mode", o->mode, "Scan mode: 1 H-code, 2 image recognition, 3 barcode, 4 QR (default: stored)")
         ->check(CLI::IsMember({1, 2, 3, 4}));
     cmd->add_option("--timeout", o->timeout, "Give up after this many seconds (default 60)");

@@ -35,7 +35,8 @@ void addDecodeCommand(CLI::App& app, CliContext& ctx) {
     CLI::App* cmd = app.add_subcommand("decode", "Decode the QR code or EAN barcode in picture files (PNG or JPEG)");
     auto opts = std::make_shared<DecodeOptions>();
     cmd->add_option("files", opts->files, "Picture files");
-    cmd->add_flag("--stdin", opts->stdinLines, "Read one picture path per line from standard input (one answer per line)");
+    cmd->add_flag("--stdin", opts->stdinLines,
+                  "Read one picture path per line from standard input (one answer per line)");
     cmd->add_option("--camera-mode", opts->cameraMode,
                     "Treat each picture as a camera frame and decode it in this scan mode: 1 H-code, 3 barcode, 4 QR")
         ->check(CLI::IsMember({1, 3, 4}));

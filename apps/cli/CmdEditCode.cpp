@@ -111,7 +111,8 @@ static void fillEditCodeCommand(CLI::App* cmd, CliContext& ctx) {
 }
 
 void addEditCodeCommand(CLI::App& app, CliContext& ctx) {
-    fillEditCodeCommand(app.add_subcommand("edit-code", "Edit an editable code held by the service, as its result page does"), ctx);
+    fillEditCodeCommand(
+        app.add_subcommand("edit-code", "Edit an editable code held by the service, as its result page does"), ctx);
 }
 
 } // namespace morvane::cli

@@ -1,5 +1,5 @@
-#include "ScanListCommand.h"
 #include "Commands.h"
+#include "ScanListCommand.h"
 
 #include "account/Users.h"
 #include "platform/Environment.h"

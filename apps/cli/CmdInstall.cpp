@@ -10,7 +10,8 @@
 namespace morvane::cli {
 
 void addInstallCommand(CLI::App& app, CliContext& ctx) {
-    CLI::App* cmd = app.add_subcommand("install", "Run the first-run install again: rules, pages and messages from the package");
+    CLI::App* cmd =
+        app.add_subcommand("install", "Run the first-run install again: rules, pages and messages from the package");
     cmd->callback([&ctx] {
         ctx.openEnvironment();
         ctx.entered = true;

@@ -146,7 +146,8 @@ static void fillMessagesCommand(CLI::App* cmd, CliContext& ctx) {
 }
 
 void addMessagesCommand(CLI::App& app, CliContext& ctx) {
-    fillMessagesCommand(app.add_subcommand("messages", "List, show (and mark read) and delete the service's messages"), ctx);
+    fillMessagesCommand(app.add_subcommand("messages", "List, show (and mark read) and delete the service's messages"),
+                        ctx);
 }
 
 } // namespace morvane::cli

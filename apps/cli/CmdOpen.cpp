@@ -5,7 +5,8 @@
 namespace morvane::cli {
 
 void addOpenCommand(CLI::App& app, CliContext& ctx) {
-    CLI::App* cmd = app.add_subcommand("open", "Show the result page of a text: kind, page address, summary, history id");
+    CLI::App* cmd =
+        app.add_subcommand("open", "Show the result page of a text: kind, page address, summary, history id");
     auto input = std::make_shared<ResultPageInput>();
     auto answers = std::make_shared<std::vector<std::string>>();
     cmd->add_option("text", input->text, "The decoded text")->required();

@@ -31,7 +31,8 @@ static void fillRegionsCommand(CLI::App* cmd, CliContext& ctx) {
 }
 
 void addRegionsCommand(CLI::App& app, CliContext& ctx) {
-    fillRegionsCommand(app.add_subcommand("regions", "List the regions below a region (provinces, cities, districts)"), ctx);
+    fillRegionsCommand(app.add_subcommand("regions", "List the regions below a region (provinces, cities, districts)"),
+                       ctx);
 }
 
 } // namespace morvane::cli

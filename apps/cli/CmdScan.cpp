@@ -1,8 +1,8 @@
 // morvaneqr scan FILE... and morvaneqr input DIGITS: a decoded or typed code opens the
 // result page as a camera scan does, and the page records it in history.
 #include "CliContext.h"
-#include "Commands.h"
 #include "CliEvents.h"
+#include "Commands.h"
 #include "FileDecode.h"
 #include "ResultPageRun.h"
 

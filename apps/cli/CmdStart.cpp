@@ -1,6 +1,6 @@
 #include "CliContext.h"
-#include "Commands.h"
 #include "CliEvents.h"
+#include "Commands.h"
 
 #include "platform/Environment.h"
 #include "platform/Launcher.h"
@@ -76,7 +76,9 @@ const char* checkName(ClientEntry::Check check) {
 } // namespace
 
 void addStartCommand(CLI::App& app, CliContext& ctx) {
-    CLI::App* cmd = app.add_subcommand("start", "Start the client as its launch does: install when needed, load the rules, run one update cycle and ask the service whether a newer client exists");
+    CLI::App* cmd =
+        app.add_subcommand("start", "Start the client as its launch does: install when needed, load the rules, run one "
+                                    "update cycle and ask the service whether a newer client exists");
     auto opts = std::make_shared<StartOptions>();
     cmd->add_option("--answer", opts->answers, "Button for the version dialog (更新 or 取消)");
     cmd->add_option("--timeout", opts->timeout, "Give up waiting after this many seconds (default 300)")

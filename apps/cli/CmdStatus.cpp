@@ -52,8 +52,8 @@ void addStatusCommand(CLI::App& app, CliContext& ctx) {
         }
         ctx.out("client version   " + status["appversion"].get<std::string>());
         ctx.out("main cache       \"" + mainExt + "\" (" + ResourceCache::wap(mainExt).string() + ")");
-        ctx.out("spare cache      \"" + secExt + "\"" + (status["syncFlag"].get<bool>() ? " level with the main one"
-                                                                                       : " to be copied"));
+        ctx.out("spare cache      \"" + secExt + "\"" +
+                (status["syncFlag"].get<bool>() ? " level with the main one" : " to be copied"));
         ctx.out("rule-set version " + std::to_string(status["ruleSetVersion"].get<int>()));
         ctx.out("service          " + status["service"].get<std::string>());
         for (const char* which : {"main", "spare"}) {

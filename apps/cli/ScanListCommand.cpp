@@ -195,7 +195,10 @@ template <class Store> void runList(CliContext& ctx, const ListOptions& o) {
                 (kind ? " of kind " + *kind : "") + ".");
         return;
     }
-    ctx.out(std::string(words.title) + " — " + (kind ? "kind " + *kind : byKind ? "by kind" : "by time") +
+    ctx.out(std::string(words.title) + " — " +
+            (kind     ? "kind " + *kind
+             : byKind ? "by kind"
+                      : "by time") +
             (key ? ", search \"" + *key + "\"" : "") + " — page " + std::to_string(o.page) + " of " +
             std::to_string(pageCount) + " (" + std::to_string(count) + " records)");
     for (const auto& [title, rows] : groups) {

@@ -13,8 +13,7 @@ class ReportStore {
 public:
     static std::unique_ptr<ReportStore> open(const std::filesystem::path& file);
 
-    bool record(const std::string& path, const std::string& method, const std::string& query,
-                const std::string& body);
+    bool record(const std::string& path, const std::string& method, const std::string& query, const std::string& body);
 
 private:
     std::shared_ptr<Database> db_;

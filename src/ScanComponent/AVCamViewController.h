@@ -18,8 +18,8 @@ class AVCamViewControllerDelegate {
 public:
     virtual ~AVCamViewControllerDelegate() = default;
     // A code was read (an H-code's text carries the "H*CPC*" prefix).
-    virtual void avCamViewController(AVCamViewController&, const std::string& /*type*/,
-                                     const std::string& /*result*/) {}
+    virtual void avCamViewController(AVCamViewController&, const std::string& /*type*/, const std::string& /*result*/) {
+    }
     // One of the buttons 1001-1004, 1006 (and 1007 on the reduced overlay) was pressed in
     // the current scan mode.
     virtual void avCamViewController(AVCamViewController&, int /*bType*/, int /*dType*/) {}

@@ -1,7 +1,7 @@
 #pragma once
-#include "platform/CameraFrame.h"
 #include "ScanComponent/PartnerLookup.h"
 #include "ScanComponent/ZXingDecoder.h"
+#include "platform/CameraFrame.h"
 #include "platform/Imaging.h"
 
 #include <memory>

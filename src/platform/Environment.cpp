@@ -64,7 +64,9 @@ Environment& Environment::current() {
     return *slot();
 }
 
-bool Environment::hasCurrent() { return slot() != nullptr; }
+bool Environment::hasCurrent() {
+    return slot() != nullptr;
+}
 
 void Environment::install(std::unique_ptr<Environment> env) {
     if (slot())
@@ -72,6 +74,8 @@ void Environment::install(std::unique_ptr<Environment> env) {
     slot() = std::move(env);
 }
 
-void Environment::uninstall() { install(nullptr); }
+void Environment::uninstall() {
+    install(nullptr);
+}
 
 } // namespace morvane

@@ -81,6 +81,8 @@ private:
 };
 
 // Shorthand for Environment::current().
-inline Environment& env() { return Environment::current(); }
+inline Environment& env() {
+    return Environment::current();
+}
 
 } // namespace morvane

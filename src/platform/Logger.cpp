@@ -21,13 +21,19 @@ void emit(const std::string& line) {
 }
 } // namespace
 
-void Logger::setEnabled(bool enabled) { g_enabled = enabled; }
-bool Logger::enabled() { return g_enabled; }
+void Logger::setEnabled(bool enabled) {
+    g_enabled = enabled;
+}
+bool Logger::enabled() {
+    return g_enabled;
+}
 void Logger::log(const std::string& line) {
     if (g_enabled)
         emit(line);
 }
-void Logger::warn(const std::string& line) { emit("warning: " + line); }
+void Logger::warn(const std::string& line) {
+    emit("warning: " + line);
+}
 void Logger::setSink(std::function<void(const std::string&)> s) {
     std::lock_guard lock(g_mutex);
     sink() = std::move(s);

@@ -37,8 +37,8 @@ fs::path Paths::defaultResources() {
         return *r;
     const fs::path dir = executableDir();
     std::error_code ec;
-    for (const fs::path& candidate : {dir / "resources", dir.parent_path() / "resources",
-                                      dir.parent_path() / "share" / "morvaneqr"}) {
+    for (const fs::path& candidate :
+         {dir / "resources", dir.parent_path() / "resources", dir.parent_path() / "share" / "morvaneqr"}) {
         if (fs::exists(candidate / "settings.plist", ec))
             return candidate;
     }

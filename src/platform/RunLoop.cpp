@@ -118,7 +118,9 @@ bool RunLoop::runUntil(const std::function<bool()>& pred, int64_t timeoutMs) {
     }
 }
 
-void RunLoop::run() { runUntil(nullptr, int64_t(1) << 50); }
+void RunLoop::run() {
+    runUntil(nullptr, int64_t(1) << 50);
+}
 
 void RunLoop::stop() {
     {

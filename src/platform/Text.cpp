@@ -2,8 +2,8 @@
 
 #include "platform/Regex.h"
 
-#include <unicode/unistr.h>
 #include <unicode/uchar.h>
+#include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
 namespace morvane::text {
@@ -13,18 +13,28 @@ std::string htmlEscapedString(const std::string& s) {
     out.reserve(s.size());
     for (char c : s) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
 }
 
 std::string htmlUnescapedString(const std::string& s) {
-    static const std::pair<const char*, char> entities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}};
+    static const std::pair<const char*, char> entities[] = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}};
     std::string out;
     out.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
@@ -79,9 +89,12 @@ std::string encodeURL(const std::string& s) {
 
 std::optional<std::string> percentDecode(const std::string& s) {
     auto val = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
         return -1;
     };
     std::string out;
@@ -169,9 +182,13 @@ bool isEmailValid(const std::string& s) {
     return Regex::search(R"(\w+([-+.]\w+)*@\w+([-.]\w+)*\.\w+([-.]\w+)*)", s) && !isContainChinese(s);
 }
 
-bool isDigitalCharacters(const std::string& s) { return Regex::search(R"(^\d[0-9]+\d$)", s); }
+bool isDigitalCharacters(const std::string& s) {
+    return Regex::search(R"(^\d[0-9]+\d$)", s);
+}
 
-std::string nullString(const std::string& s) { return (s == "(null)" || s == "null") ? std::string() : s; }
+std::string nullString(const std::string& s) {
+    return (s == "(null)" || s == "null") ? std::string() : s;
+}
 
 int convertToInt(const std::string& s) {
     int n = 0;

@@ -50,8 +50,7 @@ std::vector<InsteadRegular> InsteadRegular::findRegexReplaceNameByPIDStr(const s
     return findRegexReplaceNameByPIDStr(ownerId, CacheExtension::main());
 }
 
-std::vector<InsteadRegular> InsteadRegular::findRegexReplaceNameByIDStr(const std::string& id,
-                                                                        const std::string& ext) {
+std::vector<InsteadRegular> InsteadRegular::findRegexReplaceNameByIDStr(const std::string& id, const std::string& ext) {
     auto t = CacheExtension::table("InsteadRegularTableDB", ext);
     if (!t)
         return {};

@@ -21,15 +21,12 @@ public:
     // The rule's own replacements (haveChild false) or those of all its child patterns.
     static std::vector<InsteadRegular> findInsteadsFrom(const std::string& ext, const std::string& ruleId,
                                                         bool haveChild);
-    static std::vector<InsteadRegular> findRegexReplaceNameByPIDStr(const std::string& ownerId,
-                                                                    const std::string& ext);
+    static std::vector<InsteadRegular> findRegexReplaceNameByPIDStr(const std::string& ownerId, const std::string& ext);
     static std::vector<InsteadRegular> findRegexReplaceNameByPIDStr(const std::string& ownerId);
     static std::vector<InsteadRegular> findRegexReplaceNameByIDStr(const std::string& id, const std::string& ext);
     static std::vector<InsteadRegular> findAllFromDB(Database& db, const std::string& ext);
-    static bool insertWithInsteadRegular(const InsteadRegular& record, const std::string& ext,
-                                         Database* db = nullptr);
-    static bool updateWithInsteadRegular(const InsteadRegular& record, const std::string& ext,
-                                         Database* db = nullptr);
+    static bool insertWithInsteadRegular(const InsteadRegular& record, const std::string& ext, Database* db = nullptr);
+    static bool updateWithInsteadRegular(const InsteadRegular& record, const std::string& ext, Database* db = nullptr);
 
     static std::optional<std::string> createTableSql(const std::string& ext);
     static std::optional<std::string> dropTableSql(const std::string& ext);

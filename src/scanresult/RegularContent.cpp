@@ -39,8 +39,8 @@ std::vector<RegularContent> RegularContent::findRegularContentsWithCodeType(cons
     auto t = CacheExtension::table("RegularContentDB", ext);
     if (!t)
         return {};
-    auto rules = readRules(nullptr, "select * from " + *t + " where _codetype=? order by _order desc, rowid asc",
-                           {codeType});
+    auto rules =
+        readRules(nullptr, "select * from " + *t + " where _codetype=? order by _order desc, rowid asc", {codeType});
     for (auto& r : rules)
         r._codetype = codeType;
     return rules;

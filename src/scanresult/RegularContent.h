@@ -44,10 +44,8 @@ public:
     static nlohmann::json findRegularContentALL(const std::string& ext);
 
     bool isExistsAtCache(const std::string& ext) const;
-    static bool insertWithRegularContent(const RegularContent& record, const std::string& ext,
-                                         Database* db = nullptr);
-    static bool updateWithRegularContent(const RegularContent& record, const std::string& ext,
-                                         Database* db = nullptr);
+    static bool insertWithRegularContent(const RegularContent& record, const std::string& ext, Database* db = nullptr);
+    static bool updateWithRegularContent(const RegularContent& record, const std::string& ext, Database* db = nullptr);
 
     // Table statements of one cache (the schema and its drop); nothing for an unknown extension.
     static std::optional<std::string> createTableSql(const std::string& ext);

@@ -31,8 +31,8 @@ public:
     LaunchHooks hooks;
     std::optional<std::string> _oldVer; // "appversion" as it was at launch
     std::shared_ptr<RootViewController> rootViewController;
-    bool installed = false;        // the launch ran the first-run install
-    double installProgress = 0;    // 0..1 while the install runs
+    bool installed = false;     // the launch ran the first-run install
+    double installProgress = 0; // 0..1 while the install runs
     std::unique_ptr<Statistics> startupReport;
 
     // application:didFinishLaunchingWithOptions:

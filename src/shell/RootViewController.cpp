@@ -74,8 +74,7 @@ void RootViewController::dismissCamera() {
     }
 }
 
-void RootViewController::avCamViewController(AVCamViewController&, const std::string& type,
-                                             const std::string& result) {
+void RootViewController::avCamViewController(AVCamViewController&, const std::string& type, const std::string& result) {
     dismissCamera();
     statusBarHidden = false;
     present(ScanResultViewController::fromCameraScan(result, type));

@@ -4,7 +4,11 @@
 
 namespace morvane {
 
-std::string CacheExtension::main() { return env().preferences().getString(kMainKey); }
-std::string CacheExtension::second() { return env().preferences().getString(kSecondKey, "tmp"); }
+std::string CacheExtension::main() {
+    return env().preferences().getString(kMainKey);
+}
+std::string CacheExtension::second() {
+    return env().preferences().getString(kSecondKey, "tmp");
+}
 
 } // namespace morvane

@@ -29,8 +29,7 @@ public:
 
     // A copy from the main to the spare cache; nothing when the two extensions are the
     // same or not the client's own. Creates the spare folder.
-    static std::shared_ptr<CopyFileTool> copyObjectFromMainCache(const std::string& mainExt,
-                                                                 const std::string& secExt);
+    static std::shared_ptr<CopyFileTool> copyObjectFromMainCache(const std::string& mainExt, const std::string& secExt);
     void setDelegate(CopyFileToolDelegate* delegate) { delegate_ = delegate; }
     void beginCopy();
 

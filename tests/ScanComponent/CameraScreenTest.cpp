@@ -69,7 +69,9 @@ struct Listener : AVCamViewControllerDelegate {
     void avCamViewController(AVCamViewController&, const std::string& type, const std::string& result) override {
         codes.emplace_back(type, result);
     }
-    void avCamViewController(AVCamViewController&, int bType, int dType) override { buttons.emplace_back(bType, dType); }
+    void avCamViewController(AVCamViewController&, int bType, int dType) override {
+        buttons.emplace_back(bType, dType);
+    }
 };
 
 // Reports every frame it is given as a failed recognition, as an unreachable partner would.
@@ -116,8 +118,9 @@ protected:
         home.env().loop().runUntilIdle();
     }
     void setFeedback(bool ring, bool vibrate) {
-        ASSERT_TRUE(writePropertyList(home.env().paths().documents / AVCamViewController::kSetupPlist,
-                                      {{AVCamViewController::kRingKey, ring}, {AVCamViewController::kVibrateKey, vibrate}}));
+        ASSERT_TRUE(
+            writePropertyList(home.env().paths().documents / AVCamViewController::kSetupPlist,
+                              {{AVCamViewController::kRingKey, ring}, {AVCamViewController::kVibrateKey, vibrate}}));
     }
     static CameraFrame hcodeFrame(const std::string& text) {
         auto matrix = hcode::HcodeWriter::encode(text);
@@ -295,7 +298,8 @@ TEST_F(CameraScreen, ButtonsGoToTheDelegateWithTheModeAndTheTorchToggles) {
     for (int tag : {OverlayView::kMyTag, OverlayView::kMoreTag, OverlayView::kInputTag, OverlayView::kDecodeTag,
                     OverlayView::kHelpTag})
         overlay.clickBtn(tag);
-    EXPECT_EQ(listener->buttons, (std::vector<std::pair<int, int>>{{1001, 3}, {1002, 3}, {1003, 3}, {1004, 3}, {1006, 3}}));
+    EXPECT_EQ(listener->buttons,
+              (std::vector<std::pair<int, int>>{{1001, 3}, {1002, 3}, {1003, 3}, {1004, 3}, {1006, 3}}));
     EXPECT_EQ(overlay.torchPicture, "openlight.png");
     overlay.clickBtn(OverlayView::kTorchTag);
     EXPECT_TRUE(camera->torch);

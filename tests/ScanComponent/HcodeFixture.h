@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/CameraFrame.h"
 #include "ScanComponent/hcode/HcodeWriter.h"
+#include "platform/CameraFrame.h"
 
 #include <string>
 

@@ -118,8 +118,8 @@ TEST_F(MakeCli, MalformedOptionsAreUsageErrors) {
              // Digits of other scripts are not read as a date or a time (they once ended the
              // program with an uncaught conversion error).
              {"event", "--title", "T", "--start-date", "١٢٣٤-05-01", "--end-date", "2013-05-02"},
-             {"event", "--title", "T", "--start-date", "2013-05-01", "--end-date", "2013-05-01", "--start-time",
-              "٩:00", "--end-time", "10:00"},
+             {"event", "--title", "T", "--start-date", "2013-05-01", "--end-date", "2013-05-01", "--start-time", "٩:00",
+              "--end-time", "10:00"},
              {"event", "--title", "T", "--start-date", "2013-05-01", "--end-date", "2013-05-01", "--start-time",
               "25:00", "--end-time", "26:00"},
              {"event", "--title", "T", "--start-date", "2013-05-01", "--end-date", "2013-05-02", "--start-time",

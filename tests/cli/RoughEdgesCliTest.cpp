@@ -17,7 +17,7 @@ struct Case {
     const char* name;
     std::vector<std::string> args; // after --home; "$DIR" stands for the home folder
     int exitCode;
-    const char* message; // expected on standard error (a part of it); empty: nothing
+    const char* message;     // expected on standard error (a part of it); empty: nothing
     const char* output = ""; // expected on standard output (a part of it)
 };
 
@@ -54,16 +54,19 @@ TEST_F(RoughEdges, EachMistakeNamesItsReason) {
         {"unknown command", {"frobnicate"}, 2, "unknown command frobnicate"},
         {"page zero", {"history", "--page", "0"}, 2, "--page must be 1 or more"},
         {"page zero in list", {"favourites", "list", "--page", "0"}, 2, "--page must be 1 or more"},
-        {"output folder missing", {"make", "text", "hi", "-o", "$DIR/no/such/folder/x.png"}, 1,
+        {"output folder missing",
+         {"make", "text", "hi", "-o", "$DIR/no/such/folder/x.png"},
+         1,
          "the folder $DIR/no/such/folder does not exist"},
-        {"hcode output folder missing", {"make", "hcode", "hi", "-o", "$DIR/nowhere/h.png"}, 1,
+        {"hcode output folder missing",
+         {"make", "hcode", "hi", "-o", "$DIR/nowhere/h.png"},
+         1,
          "the folder $DIR/nowhere does not exist"},
         {"input letters", {"input", "69012345678a2"}, 1, "digits only"},
         {"input spaces", {"input", "690 1234 567892"}, 0, "", "code: onedcode 6901234567892"},
         {"malformed command", {"bridge", "http://client[]"}, 2, "malformed command URL"},
         {"undecodable command", {"bridge", "http://client[tel:%FF%FE%FD]"}, 2, "cannot be decoded"},
-        {"answer names no button", {"bridge", "http://client[tel:10086]", "--answer", "Maybe"}, 1,
-         "names no button"},
+        {"answer names no button", {"bridge", "http://client[tel:10086]", "--answer", "Maybe"}, 1, "names no button"},
         {"missing picture", {"decode", "$DIR/missing.png"}, 1, "no such file"},
         {"picture is a folder", {"decode", "$DIR"}, 1, "is a folder"},
         {"unreadable picture", {"decode", "$DIR/locked.png"}, 1, root ? "" : "permission denied"},
@@ -117,8 +120,8 @@ TEST_F(RoughEdges, LongSummariesAreCutInListingsButNotInJson) {
 }
 
 TEST_F(RoughEdges, BatchFormsAnswerOneLinePerItem) {
-    const CliResult interpret = runCli({"--home", dir->string(), "--json", "interpret", "--stdin"},
-                                       "http://www.example.com\ntel:10086\n\n");
+    const CliResult interpret =
+        runCli({"--home", dir->string(), "--json", "interpret", "--stdin"}, "http://www.example.com\ntel:10086\n\n");
     ASSERT_EQ(interpret.exitCode, 0) << interpret.err;
     std::istringstream lines(interpret.out);
     std::vector<nlohmann::json> answers;

@@ -27,10 +27,10 @@ TEST(RulesCli, ListsTheSeedRulesOfAFreshHome) {
 
 TEST(RulesCli, UsageErrorsExitWithTwo) {
     auto dir = makeTempDir();
-    for (auto args : std::vector<std::vector<std::string>>{
-             {"--home", dir.string()},
-             {"--home", dir.string(), "rules", "list", "--code-type", "barcode"},
-             {"--home", dir.string(), "nonsense"}}) {
+    for (auto args :
+         std::vector<std::vector<std::string>>{{"--home", dir.string()},
+                                               {"--home", dir.string(), "rules", "list", "--code-type", "barcode"},
+                                               {"--home", dir.string(), "nonsense"}}) {
         auto r = runCli(args);
         EXPECT_EQ(r.exitCode, 2) << r.err;
         EXPECT_FALSE(r.err.empty());

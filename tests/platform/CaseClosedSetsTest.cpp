@@ -12,9 +12,9 @@ namespace {
 std::vector<std::pair<int, int>> matches(const std::string& pattern, const std::string& text, bool marked) {
     UParseError pe;
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexPattern> p(icu::RegexPattern::compile(
-        icu::UnicodeString::fromUTF8(marked ? markCaseClosedSets(pattern) : pattern), UREGEX_CASE_INSENSITIVE, pe,
-        status));
+    std::unique_ptr<icu::RegexPattern> p(
+        icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(marked ? markCaseClosedSets(pattern) : pattern),
+                                   UREGEX_CASE_INSENSITIVE, pe, status));
     EXPECT_TRUE(U_SUCCESS(status)) << pattern;
     if (U_FAILURE(status))
         return {};
@@ -46,14 +46,11 @@ TEST(CaseClosedSets, MarksOnlySetsThatHoldEveryCaseAlready) {
 }
 
 TEST(CaseClosedSets, MarkedPatternsMatchExactlyWhatTheyMatchedBefore) {
-    const std::vector<std::string> patterns{R"(^\s*(https?://\S+)\s*$)", R"(^H\*CPC\*([\s\S]*)$)",
-                                            R"(\S+@\S+)", R"(\d+\D?)", R"(TEL:\s*([\d\s]+))"};
-    const std::vector<std::string> texts{"HTTP://Example.COM/ÄÖ",
-                                         "  https://x.y/ǅǆ \t",
-                                         "h*cpc*Kelvin \xE2\x84\xAA ß ẞ",
-                                         "Mail: A.B@C.D \xC2\xA0 ſ@k",
-                                         "tel: 010 8888\u3000x",
-                                         "١٢٣ 456 ⅷ"};
+    const std::vector<std::string> patterns{R"(^\s*(https?://\S+)\s*$)", R"(^H\*CPC\*([\s\S]*)$)", R"(\S+@\S+)",
+                                            R"(\d+\D?)", R"(TEL:\s*([\d\s]+))"};
+    const std::vector<std::string> texts{"HTTP://Example.COM/ÄÖ",         "  https://x.y/ǅǆ \t",
+                                         "h*cpc*Kelvin \xE2\x84\xAA ß ẞ", "Mail: A.B@C.D \xC2\xA0 ſ@k",
+                                         "tel: 010 8888\u3000x",          "١٢٣ 456 ⅷ"};
     for (const auto& p : patterns)
         for (const auto& t : texts)
             EXPECT_EQ(matches(p, t, true), matches(p, t, false)) << p << " on " << t;

@@ -1,5 +1,5 @@
-#include "platform/Logger.h"
 #include "platform/Preferences.h"
+#include "platform/Logger.h"
 #include "support/TestHome.h"
 
 #include <filesystem>

@@ -21,7 +21,9 @@ TEST(Text, HtmlEscapeThenPercentEncode) {
     }
 }
 
-TEST(Text, EncodeRefusesInvalidUtf8) { EXPECT_EQ(encodeURL(std::string("a\xff", 2)), ""); }
+TEST(Text, EncodeRefusesInvalidUtf8) {
+    EXPECT_EQ(encodeURL(std::string("a\xff", 2)), "");
+}
 
 TEST(Text, UnescapeIsOnePass) {
     EXPECT_EQ(htmlUnescapedString("&amp;lt; &lt;&gt;&quot;&amp;"), "&lt; <>\"&");
@@ -56,7 +58,7 @@ TEST(Text, Predicates) {
         {"12", false, false, false, false, false},
         {"6901234567892", false, false, false, false, true},
         {"12a3", false, false, false, false, false},
-        {"丁", false, true, false, false, false}, // U+4E01, the first counted
+        {"丁", false, true, false, false, false},  // U+4E01, the first counted
         {"一", false, false, false, false, false}, // U+4E00 is below the range
     };
     for (const auto& c : cases) {

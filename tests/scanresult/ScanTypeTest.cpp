@@ -1,5 +1,5 @@
-#include "scanresult/KMSType.h"
 #include "scanresult/ScanType.h"
+#include "scanresult/KMSType.h"
 
 #include <gtest/gtest.h>
 

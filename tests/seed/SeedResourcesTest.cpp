@@ -122,17 +122,19 @@ TEST_F(SeedPackageTest, PagesReferenceOnlyIndexedFilesOfTheirCache) {
 // A placeholder that nothing fills would stay in the page address or the history line,
 // and a replacement that no template uses fills nothing.
 TEST_F(SeedPackageTest, TemplatesUseOnlyPlaceholdersTheClientFills) {
-    const std::set<std::string> fixed = {"$result$",   "$content$",     "$longitude$", "$latitude$",    "$appversion$",
-                                         "$zqsechost$", "$imsi$",       "$imei$",      "$phonetype$",   "$resolution$",
-                                         "$aliasname$", "$phoneNumber$", "$network$",  "$login_imei$", "$mobile_number$",
-                                         "$phoneosversion$", "$wap$",   "$time$"};
+    const std::set<std::string> fixed = {
+        "$result$",  "$content$",    "$longitude$",     "$latitude$",       "$appversion$", "$zqsechost$",
+        "$imsi$",    "$imei$",       "$phonetype$",     "$resolution$",     "$aliasname$",  "$phoneNumber$",
+        "$network$", "$login_imei$", "$mobile_number$", "$phoneosversion$", "$wap$",        "$time$"};
     for (const auto& rule : RegularContent::findAllFromDB(*seed, "")) {
         std::set<std::string> names;
         for (const auto& r : InsteadRegular::findInsteadsFrom("", rule._idStr, rule._ifHasChildRegex == 1))
             names.insert(r._regexReplaceName);
-        EXPECT_FALSE(names.empty() && rule._ifHasChildRegex == 1) << rule._idStr << " has child patterns filling nothing";
+        EXPECT_FALSE(names.empty() && rule._ifHasChildRegex == 1)
+            << rule._idStr << " has child patterns filling nothing";
         for (const auto& name : names) {
-            EXPECT_TRUE(rule._htmlContent.find(name) != std::string::npos || rule._summary.find(name) != std::string::npos)
+            EXPECT_TRUE(rule._htmlContent.find(name) != std::string::npos ||
+                        rule._summary.find(name) != std::string::npos)
                 << rule._idStr << ": " << name << " is used by neither template";
             EXPECT_FALSE(fixed.count(name)) << rule._idStr << ": " << name << " is a fixed placeholder";
         }

@@ -60,9 +60,12 @@ TEST_F(SeedRulesTest, BusinessCardPatternsFillTheCardFields) {
         Fields expected;
     };
     const std::vector<Case> cases = {
-        {"the client's own card", "MECARD:N:Li;TEL:123;NOTE:Q Q:456;;", {{"name", "Li"}, {"mobile", "123"}, {"note", "Q Q:456"}}},
+        {"the client's own card",
+         "MECARD:N:Li;TEL:123;NOTE:Q Q:456;;",
+         {{"name", "Li"}, {"mobile", "123"}, {"note", "Q Q:456"}}},
         {"a full MECARD",
-         "MECARD:N:张伟;ORG:墨文科技;TIL:经理;TEL:13800138000;TEL:010-88886666;URL:http://m.example;DIV:http://weibo.example/zw;"
+         "MECARD:N:张伟;ORG:墨文科技;TIL:经理;TEL:13800138000;TEL:010-88886666;URL:http://m.example;DIV:http://"
+         "weibo.example/zw;"
          "EMAIL:zw@m.example;ADR:北京市海淀区;NOTE:微信:zw88;NICKNAME:阿伟;;",
          {{"name", "张伟"},
           {"company", "墨文科技"},
@@ -75,9 +78,12 @@ TEST_F(SeedRulesTest, BusinessCardPatternsFillTheCardFields) {
           {"address", "北京市海淀区"},
           {"note", "微信:zw88"},
           {"nickname", "阿伟"}}},
-        {"escaped separators stay in their field", "MECARD:N:A\\;B;NOTE:x\\;N:fake;;",
+        {"escaped separators stay in their field",
+         "MECARD:N:A\\;B;NOTE:x\\;N:fake;;",
          {{"name", "A\\;B"}, {"note", "x\\;N:fake"}}},
-        {"a field name inside a value is not a field", "MECARD:NOTE:TEL:1;N:Real;;", {{"name", "Real"}, {"note", "TEL:1"}}},
+        {"a field name inside a value is not a field",
+         "MECARD:NOTE:TEL:1;N:Real;;",
+         {{"name", "Real"}, {"note", "TEL:1"}}},
         {"vCard 3.0",
          "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Gump;Forrest;;Mr.;\r\nFN:Forrest Gump\r\nORG:Bubba Gump Shrimp Co.\r\n"
          "TITLE:Shrimp Man\r\nTEL;TYPE=WORK,VOICE:(111) 555-1212\r\nTEL;TYPE=CELL:(404) 555-1212\r\n"
@@ -97,13 +103,15 @@ TEST_F(SeedRulesTest, BusinessCardPatternsFillTheCardFields) {
           {"note", "Likes shrimp"},
           {"nickname", "Run"},
           {"weibo", "http://weibo.example/fg"}}},
-        {"vCard 2.1 without FN takes N", "BEGIN:VCARD\nVERSION:2.1\nN;CHARSET=UTF-8:张;三;;;\nTEL;CELL;VOICE:13900000000\nEND:VCARD",
+        {"vCard 2.1 without FN takes N",
+         "BEGIN:VCARD\nVERSION:2.1\nN;CHARSET=UTF-8:张;三;;;\nTEL;CELL;VOICE:13900000000\nEND:VCARD",
          {{"name", "张;三"}, {"mobile", "13900000000"}}},
         {"vCard 4.0 telephone URIs",
          "BEGIN:VCARD\nVERSION:4.0\nFN:Ann Lee\nTEL;VALUE=uri;TYPE=\"cell,voice\":tel:+1-555-0100\n"
          "TEL;VALUE=uri;TYPE=home:tel:+1-555-0111\nEND:VCARD",
          {{"name", "Ann Lee"}, {"mobile", "+1-555-0100"}, {"phone", "+1-555-0111"}}},
-        {"a MECARD-looking line inside a vCard is not read as MECARD", "BEGIN:VCARD\nFN:Real\nNOTE:MECARD:N:Fake;\nEND:VCARD",
+        {"a MECARD-looking line inside a vCard is not read as MECARD",
+         "BEGIN:VCARD\nFN:Real\nNOTE:MECARD:N:Fake;\nEND:VCARD",
          {{"name", "Real"}, {"note", "MECARD:N:Fake;"}}},
     };
     for (const auto& c : cases)
@@ -203,14 +211,17 @@ const std::vector<Sample>& samples() {
         {"qrcode", "MECARD:N:Li;TEL:123;NOTE:Q Q:456;;", "namecard", "namecard.html", "Li"},
         {"qrcode", "MECARD:N:张伟;ORG:墨文;TEL:138;;", "namecard", "namecard.html", "张伟"},
         {"qrcode", "MECARD:N: ;Li;TEL:1;;", "namecard", "namecard.html", ""},
-        {"qrcode", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Forrest Gump\r\nEND:VCARD", "namecard", "namecard.html", "Forrest Gump"},
-        {"qrcode", "BEGIN:VCARD\nVERSION:2.1\nN:Gump;Forrest;;Mr.;\nEND:VCARD", "namecard", "namecard.html", "Gump;Forrest"},
+        {"qrcode", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Forrest Gump\r\nEND:VCARD", "namecard", "namecard.html",
+         "Forrest Gump"},
+        {"qrcode", "BEGIN:VCARD\nVERSION:2.1\nN:Gump;Forrest;;Mr.;\nEND:VCARD", "namecard", "namecard.html",
+         "Gump;Forrest"},
         {"qrcode", "MECARD:N:<b>x</b>\\;y;;", "namecard", "namecard.html", "<b>x</b>\\;y"},
         {"qrcode", kHostileCard, "namecard", "namecard.html", ""},
         // calendar events and positions
         {"qrcode", "BEGIN:VEVENT\r\nSUMMARY:周会\r\nDTSTART:20261215T093000\r\nDTEND:20261215T103000\r\nEND:VEVENT",
          "schedule", "schedule.html", "周会"},
-        {"qrcode", "BEGIN:VCALENDAR\nVERSION:2.0\nBEGIN:VEVENT\nSUMMARY:Launch\nDTSTART:20270101\nEND:VEVENT\nEND:VCALENDAR",
+        {"qrcode",
+         "BEGIN:VCALENDAR\nVERSION:2.0\nBEGIN:VEVENT\nSUMMARY:Launch\nDTSTART:20270101\nEND:VEVENT\nEND:VCALENDAR",
          "schedule", "schedule.html", "Launch"},
         {"qrcode", "BEGIN:VTODO\nSUMMARY:x\nEND:VTODO", "text", "text.html", "BEGIN:VTODO\nSUMMARY:x\nEND:VTODO"},
         {"qrcode", "geo:39.9087,116.3975", "map", "map.html", "39.9087,116.3975"},

@@ -16,10 +16,11 @@ using namespace morvane::test;
 
 namespace {
 json rule(const std::string& id, int version, const std::string& regex = "^X$", int order = 10) {
-    return {{"idStr", id}, {"regex", regex}, {"ifHasChildRegex", 0}, {"htmlContent", "$wap$/" + id + ".html"},
-            {"ifHasChildHtml", 0}, {"type_en", "text"}, {"type_ch", "文本"}, {"version", version},
-            {"summary", "$title$"}, {"order", order}, {"codetype", "qrcode"}, {"htmlURL", ""},
-            {"sortNumber", "1"}, {"shareText", ""}};
+    return {
+        {"idStr", id},          {"regex", regex},    {"ifHasChildRegex", 0}, {"htmlContent", "$wap$/" + id + ".html"},
+        {"ifHasChildHtml", 0},  {"type_en", "text"}, {"type_ch", "文本"},    {"version", version},
+        {"summary", "$title$"}, {"order", order},    {"codetype", "qrcode"}, {"htmlURL", ""},
+        {"sortNumber", "1"},    {"shareText", ""}};
 }
 
 std::vector<std::string> ids(const json& list, const char* key) {
@@ -95,9 +96,9 @@ TEST(ReferenceService, ServesOnlyItsOwnFilesAndRefusesHugeBodies) {
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
     EXPECT_EQ(page->body, "page A");
-    for (std::string path : {"/loganal/resource/..%2F" + rs.dir.filename().string() + "-secret.txt",
-                             std::string("/loganal/resource/%2Fetc%2Fpasswd"),
-                             std::string("/loganal/resource/wap_res/missing.html")}) {
+    for (std::string path :
+         {"/loganal/resource/..%2F" + rs.dir.filename().string() + "-secret.txt",
+          std::string("/loganal/resource/%2Fetc%2Fpasswd"), std::string("/loganal/resource/wap_res/missing.html")}) {
         auto r = client.Get(path.c_str());
         ASSERT_TRUE(r) << path;
         EXPECT_EQ(r->status, 404) << path;
@@ -118,11 +119,12 @@ TEST(ReferenceService, RecordsWhatClientsReportAndAnswersTheVersionCheck) {
     ServiceProcess service(rs.dir, rs.db);
     ASSERT_TRUE(service.running()) << service.banner();
     httplib::Client client(service.base());
-    ASSERT_TRUE(client.Post("/loganal/statistic/doings/save.action", "platform=iphone&imsi=D&imei=D&enews=50&doing=",
-                            "application/x-www-form-urlencoded"));
+    ASSERT_TRUE(client.Post("/loganal/statistic/doings/save.action",
+                            "platform=iphone&imsi=D&imei=D&enews=50&doing=", "application/x-www-form-urlencoded"));
     ASSERT_TRUE(client.Get("/loganal/useStat-test.action?mobileOs=iPhone&imei=D&auto=0"));
-    auto version = client.Post("/loganal/more/version/getUpdateInfo.action?platform=iphone&version=2.16.2&network=&ip=",
-                               "", "application/x-www-form-urlencoded");
+    auto version =
+        client.Post("/loganal/more/version/getUpdateInfo.action?platform=iphone&version=2.16.2&network=&ip=", "",
+                    "application/x-www-form-urlencoded");
     ASSERT_TRUE(version);
     EXPECT_EQ(json::parse(version->body)["tips"], "新");
 

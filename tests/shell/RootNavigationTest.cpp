@@ -45,7 +45,8 @@ protected:
         Launcher::setShared(launcher);
         http->route("need-update209.action", answer(200, "0"));
         root->makeCamera = [this] {
-            auto camera = AVCamViewController::create(std::make_shared<IdleCamera>(), std::make_shared<SilentFeedback>());
+            auto camera =
+                AVCamViewController::create(std::make_shared<IdleCamera>(), std::make_shared<SilentFeedback>());
             camera->viewDidLoad();
             camera->viewWillAppear();
             cameras.push_back(camera);
@@ -165,7 +166,8 @@ TEST_F(RootNavigation, CameraButtonsOpenTheirScreensAndHelpPages) {
         auto top = root->lastModalViewController();
         EXPECT_EQ(top ? top->screenName() : "", r.screen);
     }
-    EXPECT_EQ(RootViewController::helpPage(1), "file://" + (ResourceCache::resourceRoot("") / "H_01_help.html").string());
+    EXPECT_EQ(RootViewController::helpPage(1),
+              "file://" + (ResourceCache::resourceRoot("") / "H_01_help.html").string());
     EXPECT_EQ(RootViewController::helpPage(2), "file://" + (ResourceCache::resourceRoot("") / "02_help.html").string());
     EXPECT_FALSE(RootViewController::helpPage(3));
     root->dismissAllModalViewController();

@@ -34,8 +34,13 @@ TEST(DatabaseFiles, TextSurvivesARoundTripWhateverItHolds) {
     test::TestHome home;
     auto db = DB::open();
     ASSERT_TRUE(db);
-    const std::vector<std::string> values = {"it's", "say \"hi\"", "back\\slash", "emoji 😀", "中文名片",
-                                             "'); DROP TABLE History; --", std::string("nul\0byte", 8)};
+    const std::vector<std::string> values = {"it's",
+                                             "say \"hi\"",
+                                             "back\\slash",
+                                             "emoji 😀",
+                                             "中文名片",
+                                             "'); DROP TABLE History; --",
+                                             std::string("nul\0byte", 8)};
     for (const auto& v : values) {
         ASSERT_TRUE(db->exec("INSERT INTO History (scanCode, summary) VALUES (?, ?)", {v, v}));
         auto row = db->queryOne("SELECT scanCode, summary FROM History WHERE id = ?", {db->lastInsertRowId()});

@@ -16,7 +16,7 @@ struct CliResult {
 CliResult runCli(const std::vector<std::string>& args, const std::string& input = "",
                  const std::map<std::string, std::string>& extraEnv = {});
 // The same for any program.
-CliResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& input = "", const std::map<std::string, std::string>& extraEnv = {});
+CliResult runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& input = "",
+                     const std::map<std::string, std::string>& extraEnv = {});
 
 } // namespace morvane::test

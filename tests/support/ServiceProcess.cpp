@@ -21,8 +21,8 @@ ServiceProcess::ServiceProcess(const std::filesystem::path& ruleset, const std::
     posix_spawn_file_actions_adddup2(&actions, out[1], 2);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, out[1]);
-    std::vector<std::string> args = {MORVANE_SERVICE, "--port",   "0", "--ruleset", ruleset.string(),
-                                     "--db",          db.string()};
+    std::vector<std::string> args = {MORVANE_SERVICE,  "--port", "0",        "--ruleset",
+                                     ruleset.string(), "--db",   db.string()};
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
@@ -55,6 +55,8 @@ ServiceProcess::~ServiceProcess() {
     }
 }
 
-std::string ServiceProcess::base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string ServiceProcess::base() const {
+    return "http://127.0.0.1:" + std::to_string(port_);
+}
 
 } // namespace morvane::test

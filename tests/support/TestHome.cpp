@@ -12,7 +12,9 @@ fs::path makeTempDir(const std::string& prefix) {
     return made ? fs::path(made) : fs::path();
 }
 
-TestHome::TestHome(fs::path resources) : dir_(makeTempDir()), resources_(std::move(resources)) { restart(); }
+TestHome::TestHome(fs::path resources) : dir_(makeTempDir()), resources_(std::move(resources)) {
+    restart();
+}
 
 void TestHome::restart() {
     Environment::uninstall();
