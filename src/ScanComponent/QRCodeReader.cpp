@@ -2,10 +2,29 @@
 #define ZX_USE_UTF8 1
 #include "ScanComponent/FormatReader.h"
 #include "ScanComponent/ZXingView.h"
+#include "platform/Text.h"
 
 #include <ZXing/ReadBarcode.h>
 
 namespace morvane {
+
+namespace {
+
+// The code's text as UTF-8. An ECI marker says how the bytes are encoded and ZXing follows
+// it. Without one, bytes that are valid UTF-8 are UTF-8 and anything else is GB18030
+// (what Chinese phones and printers write); the hints name GB18030 as ZXing's fallback so
+// that its text already holds that reading, Kanji-mode segments staying Shift_JIS.
+std::string resultText(const ZXing::Result& r) {
+    if (!r.hasECI()) {
+        const ZXing::ByteArray& bytes = r.bytes();
+        std::string raw(bytes.begin(), bytes.end());
+        if (text::isValidUtf8(raw))
+            return raw;
+    }
+    return r.text();
+}
+
+} // namespace
 
 std::optional<TwoDDecoderResult> QRCodeReader::decode(const GreyView& grey, const ResultPointCallback& callback) const {
     if (!grey.data || grey.width <= 0 || grey.height <= 0)
@@ -18,13 +37,14 @@ std::optional<TwoDDecoderResult> QRCodeReader::decode(const GreyView& grey, cons
                      .setTryHarder(tryHarder_)
                      .setTryRotate(tryHarder_)
                      .setTryDownscale(tryHarder_)
-                     .setMaxNumberOfSymbols(1);
+                     .setMaxNumberOfSymbols(1)
+                     .setCharacterSet("GB18030");
     try {
         const ZXing::Result r = ZXing::ReadBarcode(zxingView(grey), hints);
         if (!r.isValid())
             return std::nullopt;
         TwoDDecoderResult out;
-        out.text = r.text();
+        out.text = resultText(r);
         for (const auto& p : r.position())
             out.points.push_back({static_cast<float>(p.x), static_cast<float>(p.y)});
         if (callback)

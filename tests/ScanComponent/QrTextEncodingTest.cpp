@@ -1,0 +1,38 @@
+// Which character set a QR code's bytes are read in: an ECI marker decides; without one,
+// valid UTF-8 is UTF-8 and anything else is GB18030.
+#include "ScanComponent/CodeFixtures.h"
+#include "ScanComponent/ZXingDecoder.h"
+
+#include <gtest/gtest.h>
+
+namespace morvane::test {
+namespace {
+
+TEST(QrTextEncodingTest, EciDecidesAndWithoutItUtf8ElseGb18030) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int eci; // -1: no marker
+        std::string text;
+    } cases[] = {
+        {"UTF-8 without ECI", "中文GBK测试", -1, "中文GBK测试"},
+        {"GB18030 without ECI", "\xd6\xd0\xce\xc4GBK\xb2\xe2\xca\xd4", -1, "中文GBK测试"},
+        {"GB18030 four-byte sequence", "\x81\x30\x81\x30", -1, "\u0080"},
+        {"plain ASCII", "http://example.com/a?b=1", -1, "http://example.com/a?b=1"},
+        {"ISO-8859-1 with ECI 3", "caf\xe9 \xe0 la cr\xe8me", 3, "café à la crème"},
+        {"Shift_JIS with ECI 20", "\x93\xfa\x96\x7b\x8c\xea\x83\x65\x83\x4c\x83\x58\x83\x67", 20, "日本語テキスト"},
+        {"UTF-8 with ECI 26", "中文", 26, "中文"},
+        {"GB18030 with ECI 32", "\xd6\xd0\xce\xc4", 32, "中文"},
+    };
+    auto decoder = ZXingDecoder::create();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Image picture = c.eci < 0 ? qrPicture(c.bytes) : qrPictureWithEci(c.bytes, c.eci);
+        auto found = decoder->decodeImageQrcodeReader(picture);
+        ASSERT_TRUE(found);
+        EXPECT_EQ((*found)["data"], c.text);
+    }
+}
+
+} // namespace
+} // namespace morvane::test
