@@ -60,8 +60,10 @@ CameraFrame CameraFrameCrop::frameShowing(const Image& picture) {
     const int left = static_cast<int>(std::ceil(crop.x)), top = static_cast<int>(std::ceil(crop.y));
     const int right = std::min(kFrameWidth, static_cast<int>(std::floor(crop.x + crop.width)));
     const int bottom = std::min(kFrameHeight, static_cast<int>(std::floor(crop.y + crop.height)));
-    const double fit =
-        std::min(static_cast<double>(right - left) / bgra.width, static_cast<double>(bottom - top) / bgra.height);
+    // Larger pictures shrink to fit; smaller ones keep their size, as a code held at the
+    // distance it was printed for.
+    const double fit = std::min(
+        {1.0, static_cast<double>(right - left) / bgra.width, static_cast<double>(bottom - top) / bgra.height});
     const int width = std::clamp(static_cast<int>(std::lround(bgra.width * fit)), 1, right - left);
     const int height = std::clamp(static_cast<int>(std::lround(bgra.height * fit)), 1, bottom - top);
     const Image placed =

@@ -24,8 +24,8 @@ public:
     static CameraFrame frameFromImage(const Image& picture);
 
     // A still picture shown to the camera: a white 640 × 480 frame with the picture drawn
-    // upright, scaled to fit the part that the camera screen crops (aspect kept) and
-    // centred there, so that the crop holds all of it.
+    // upright and centred in the part that the camera screen crops, shrunk to fit it
+    // (aspect kept) when it is larger, so that the crop holds all of it.
     static CameraFrame frameShowing(const Image& picture);
 };
 

@@ -260,15 +260,15 @@ TEST(CameraFrameCropTest, CropsTheViewedPartAndTagsItPortrait) {
     EXPECT_TRUE(CameraFrameCrop::prepare(broken).empty());
 }
 
-// A still picture shown to the camera lies whole inside the crop, scaled to fit with its
-// aspect kept, centred, on white.
+// A still picture shown to the camera lies whole inside the crop, centred on white, shrunk
+// to fit with its aspect kept when it is larger.
 TEST(CameraFrameCropTest, StillPictureIsScaledIntoTheCrop) {
     struct Case {
         int w, h;
         int placedW, placedH; // the dark picture's size in the frame
     } cases[] = {
         {640, 480, 425, 319}, // a whole frame shrinks to the crop's height
-        {100, 100, 319, 319}, // a small one grows
+        {100, 100, 100, 100}, // a small one keeps its size
         {960, 100, 480, 50},  // a wide one fills the crop's width
         {200, 900, 71, 319},
     };

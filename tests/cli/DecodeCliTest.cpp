@@ -72,8 +72,8 @@ TEST_F(DecodeCli, CameraModesSeeTheWholePicture) {
     paste(eanCorner, barcodePicture("ean13", "4006381333931"), 0, 350);
     // Just the code, and a tall narrow picture.
     const Image bare = qrPicture("bare code", 2);
-    Image tall = whitePicture(200, 900);
-    paste(tall, qrPicture("tall picture", 4), 10, 780);
+    Image tall = whitePicture(300, 700);
+    paste(tall, qrPicture("tall picture", 8), 10, 420);
     const std::string qr = png("qr.png", qrFrame), ean = png("ean.png", eanFrame), half = png("half.png", small),
                       tl = png("corner.png", corner), eanTl = png("ean-corner.png", eanCorner),
                       code = png("bare.png", bare), narrow = png("tall.png", tall);

@@ -104,6 +104,14 @@ std::vector<Component> findComponents(const Plane& binary) {
     return out;
 }
 
+namespace {
+// The smallest code side a candidate's box may have, in pixels. The box of a turned code
+// is larger than the code (up to 1.41 times at 45 degrees), so a limit near the size of a
+// small code read it turned and refused it upright; the dot rule (modules of 4 pixels
+// or more) and the ten-module rule already keep small clusters out.
+constexpr int kMinCodeSide = 56;
+} // namespace
+
 Candidates findCandidates(const std::vector<Component>& components) {
     Candidates result;
     // Module dots: small, squarish, well-filled components.
@@ -208,7 +216,7 @@ Candidates findCandidates(const std::vector<Component>& components) {
     std::vector<double> ratios;
     for (const Box& c : clusters) {
         const long w = c.width(), h = c.height();
-        if (w <= 10 * s || h <= 10 * s || w <= 90 || h <= 90 || w >= 400 || h >= 400)
+        if (w <= 10 * s || h <= 10 * s || w <= kMinCodeSide || h <= kMinCodeSide || w >= 400 || h >= 400)
             continue;
         if ((w * w + h * h) * 10 >= 24 * w * h)
             continue;
