@@ -18,13 +18,24 @@ TEST(PropertyListTest, BinaryFileWithZeroBytesInKeysAndStringsIsReadSafely) {
     EXPECT_EQ((*value)["ok"], "fine");
 }
 
-// Kinds of values come through a binary file as through an XML one.
+// Every kind of value of a binary file comes through its reading by the XML form.
 TEST(PropertyListTest, BinaryAndXmlFilesGiveTheSameValues) {
-    const nlohmann::json value = {{"name", "x"}, {"n", 3}, {"f", 1.5}, {"b", true}, {"a", {1, "two", {{"k", "v"}}}}};
-    const std::string xml = toPropertyListXml(value);
-    auto fromXml = parsePropertyList(xml);
-    ASSERT_TRUE(fromXml);
-    EXPECT_EQ(*fromXml, value);
+    const nlohmann::json value = {{"name", "x"},
+                                  {"n", 3},
+                                  {"f", 1.5},
+                                  {"b", true},
+                                  {"d", std::string("\x00\x01", 2)},
+                                  {"a", {1, "two", {{"k", "v"}}}}};
+    const std::string binary(
+        "\x62\x70\x6c\x69\x73\x74\x30\x30\xd6\x01\x02\x03\x04\x05\x06\x07\x0d\x0e\x0f\x10\x11\x51\x61\x51"
+        "\x62\x51\x64\x51\x66\x51\x6e\x54\x6e\x61\x6d\x65\xa3\x08\x09\x0a\x10\x01\x53\x74\x77\x6f\xd1\x0b"
+        "\x0c\x51\x6b\x51\x76\x09\x42\x00\x01\x23\x3f\xf8\x00\x00\x00\x00\x00\x00\x10\x03\x51\x78\x08\x15"
+        "\x17\x19\x1b\x1d\x1f\x24\x28\x2a\x2e\x31\x33\x35\x36\x39\x42\x44\x00\x00\x00\x00\x00\x00\x01\x01"
+        "\x00\x00\x00\x00\x00\x00\x00\x12\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x46",
+        120);
+    auto fromBinary = parsePropertyList(binary);
+    ASSERT_TRUE(fromBinary);
+    EXPECT_EQ(*fromBinary, value);
 }
 
 } // namespace
