@@ -40,7 +40,8 @@ void relabel(std::vector<Run>& runs, int from, int to) {
 
 } // namespace
 
-std::vector<Component> findComponents(const Plane& binary) {
+std::vector<Component> findComponents(const Plane& binary, bool diagonal) {
+    const int reach = diagonal ? 1 : 0;
     auto table = std::make_unique<Table>();
     std::vector<Run> prev, cur;
     prev.reserve(static_cast<size_t>(binary.width / 2 + 1));
@@ -58,11 +59,11 @@ std::vector<Component> findComponents(const Plane& binary) {
             while (x < binary.width && row[x])
                 ++x;
             const int b = x - 1;
-            // Previous runs overlapping [a, b] or touching it diagonally.
-            while (p < prev.size() && prev[p].x1 < a - 1)
+            // Previous runs overlapping [a, b] or touching it diagonally (when asked).
+            while (p < prev.size() && prev[p].x1 < a - reach)
                 ++p;
             int label = 0;
-            for (size_t q = p; q < prev.size() && prev[q].x0 <= b + 1; ++q) {
+            for (size_t q = p; q < prev.size() && prev[q].x0 <= b + reach; ++q) {
                 const int other = prev[q].label;
                 if (label == 0) {
                     label = other;
