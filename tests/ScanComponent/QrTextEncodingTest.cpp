@@ -22,7 +22,7 @@ TEST(QrTextEncodingTest, EciDecidesAndWithoutItUtf8ElseGb18030) {
         {"ISO-8859-1 with ECI 3", "caf\xe9 \xe0 la cr\xe8me", 3, "café à la crème"},
         {"Shift_JIS with ECI 20", "\x93\xfa\x96\x7b\x8c\xea\x83\x65\x83\x4c\x83\x58\x83\x67", 20, "日本語テキスト"},
         {"UTF-8 with ECI 26", "中文", 26, "中文"},
-        {"GB18030 with ECI 32", "\xd6\xd0\xce\xc4", 32, "中文"},
+        {"GB2312 with ECI 29", "\xd6\xd0\xce\xc4", 29, "中文"},
     };
     auto decoder = ZXingDecoder::create();
     for (const auto& c : cases) {

@@ -62,14 +62,15 @@ TEST_F(DecodeCli, CameraModesSeeTheWholePicture) {
     Image qrFrame = whitePicture(640, 480);
     paste(qrFrame, qrPicture("camera frame"), 330, 220);
     Image eanFrame = whitePicture(640, 480);
-    paste(eanFrame, barcodePicture("ean13", "4006381333931"), 250, 230);
+    // Shown whole to the camera, a 640 × 480 picture shrinks by a third: 5-pixel bars.
+    paste(eanFrame, barcodePicture("ean13", "4006381333931", 600, 140), 30, 230);
     Image small = whitePicture(320, 240);
     paste(small, qrPicture("half size", 3), 170, 110);
     // Codes near the corners of a 640 × 480 picture, outside the part a camera frame's crop keeps.
     Image corner = whitePicture(640, 480);
     paste(corner, qrPicture("top left corner"), 4, 4);
     Image eanCorner = whitePicture(640, 480);
-    paste(eanCorner, barcodePicture("ean13", "4006381333931"), 0, 350);
+    paste(eanCorner, barcodePicture("ean13", "4006381333931", 600, 130), 0, 350);
     // Just the code, and a tall narrow picture.
     const Image bare = qrPicture("bare code", 2);
     Image tall = whitePicture(300, 700);
