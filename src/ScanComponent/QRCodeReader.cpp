@@ -31,14 +31,15 @@ std::optional<TwoDDecoderResult> QRCodeReader::decode(const GreyView& grey, cons
         return std::nullopt;
     // One symbol with the local-average binarizer; try-harder adds ZXing's rotated and
     // down-scaled passes, which only the still-image decode's last attempt pays for.
-    auto hints = ZXing::DecodeHints()
-                     .setFormats(ZXing::BarcodeFormat::QRCode)
-                     .setBinarizer(ZXing::Binarizer::LocalAverage)
-                     .setTryHarder(tryHarder_)
-                     .setTryRotate(tryHarder_)
-                     .setTryDownscale(tryHarder_)
-                     .setMaxNumberOfSymbols(1)
-                     .setCharacterSet("GB18030");
+    auto hints =
+        ZXing::DecodeHints()
+            .setFormats(ZXing::BarcodeFormat::QRCode)
+            .setBinarizer(globalThreshold_ ? ZXing::Binarizer::GlobalHistogram : ZXing::Binarizer::LocalAverage)
+            .setTryHarder(tryHarder_)
+            .setTryRotate(tryHarder_)
+            .setTryDownscale(tryHarder_)
+            .setMaxNumberOfSymbols(1)
+            .setCharacterSet("GB18030");
     try {
         const ZXing::Result r = ZXing::ReadBarcode(zxingView(grey), hints);
         if (!r.isValid())
