@@ -48,7 +48,7 @@ FileDecode decodeFile(const std::filesystem::path& file, int cameraMode) {
         }
         return out;
     }
-    const CameraFrame frame = CameraFrameCrop::frameFromImage(*load.image);
+    const CameraFrame frame = CameraFrameCrop::frameShowing(*load.image);
     Image picture = CameraFrameCrop::prepare(frame);
     auto engine = HalvioScanEngine::create();
     auto outcome = std::make_shared<FrameOutcome>();

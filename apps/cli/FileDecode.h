@@ -17,8 +17,9 @@ struct FileDecode {
 };
 
 // The still-image path (the QR reader, then zbar), or with cameraMode 1, 3 or 4 the
-// picture taken as a camera frame: scaled to 640 × 480 when it has another size, cropped
-// as the camera screen crops it, and run through the scan engine in that mode.
+// picture shown to the camera: placed in a 640 × 480 frame so that the camera screen's
+// crop holds all of it (scaled to fit, aspect kept), cropped as the camera screen crops
+// it, and run through the scan engine in that mode.
 // The client environment must be open.
 FileDecode decodeFile(const std::filesystem::path& file, int cameraMode = 0);
 

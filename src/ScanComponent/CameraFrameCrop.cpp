@@ -1,6 +1,7 @@
 #include "ScanComponent/CameraFrameCrop.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace morvane {
 
@@ -22,7 +23,10 @@ Image CameraFrameCrop::prepare(const CameraFrame& frame, double viewWidth, doubl
     return picture;
 }
 
-CameraFrame CameraFrameCrop::frameFromImage(const Image& picture) {
+namespace {
+
+// The picture upright as opaque BGRA.
+Image uprightBgra(const Image& picture) {
     Image bgra = imaging::upright(picture);
     if (bgra.format != PixelFormat::BGRA32 && !bgra.empty()) {
         Image c = Image::make(bgra.width, bgra.height, PixelFormat::BGRA32, 255);
@@ -31,8 +35,10 @@ CameraFrame CameraFrameCrop::frameFromImage(const Image& picture) {
                 std::fill_n(c.row(y) + x * 4, 3, bgra.row(y)[x]);
         bgra = std::move(c);
     }
-    if (bgra.width != kFrameWidth || bgra.height != kFrameHeight)
-        bgra = imaging::scale(bgra, kFrameWidth, kFrameHeight, true);
+    return bgra;
+}
+
+CameraFrame frameOf(Image bgra) {
     CameraFrame frame;
     if (bgra.empty())
         return frame;
@@ -41,6 +47,41 @@ CameraFrame CameraFrameCrop::frameFromImage(const Image& picture) {
     frame.bytesPerRow = bgra.bytesPerRow;
     frame.bgra = std::move(bgra.pixels);
     return frame;
+}
+
+} // namespace
+
+CameraFrame CameraFrameCrop::frameShowing(const Image& picture) {
+    const Image bgra = uprightBgra(picture);
+    if (bgra.empty())
+        return {};
+    // The whole pixels inside the crop of the standard view.
+    const RectF crop = cropRect(320, 480);
+    const int left = static_cast<int>(std::ceil(crop.x)), top = static_cast<int>(std::ceil(crop.y));
+    const int right = std::min(kFrameWidth, static_cast<int>(std::floor(crop.x + crop.width)));
+    const int bottom = std::min(kFrameHeight, static_cast<int>(std::floor(crop.y + crop.height)));
+    // Larger pictures shrink to fit; smaller ones keep their size, as a code held at the
+    // distance it was printed for.
+    const double fit = std::min(
+        {1.0, static_cast<double>(right - left) / bgra.width, static_cast<double>(bottom - top) / bgra.height});
+    const int width = std::clamp(static_cast<int>(std::lround(bgra.width * fit)), 1, right - left);
+    const int height = std::clamp(static_cast<int>(std::lround(bgra.height * fit)), 1, bottom - top);
+    const Image placed =
+        width == bgra.width && height == bgra.height ? bgra : imaging::scale(bgra, width, height, true);
+    Image whole = Image::make(kFrameWidth, kFrameHeight, PixelFormat::BGRA32, 255);
+    if (placed.empty() || whole.empty())
+        return {};
+    const int x0 = left + (right - left - width) / 2, y0 = top + (bottom - top - height) / 2;
+    for (int y = 0; y < height; ++y)
+        std::copy(placed.row(y), placed.row(y) + static_cast<size_t>(width) * 4, whole.row(y0 + y) + x0 * 4);
+    return frameOf(std::move(whole));
+}
+
+CameraFrame CameraFrameCrop::frameFromImage(const Image& picture) {
+    Image bgra = uprightBgra(picture);
+    if (bgra.width != kFrameWidth || bgra.height != kFrameHeight)
+        bgra = imaging::scale(bgra, kFrameWidth, kFrameHeight, true);
+    return frameOf(std::move(bgra));
 }
 
 } // namespace morvane

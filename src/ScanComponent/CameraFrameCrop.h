@@ -19,9 +19,14 @@ public:
     // to the frame) and tagged to show turned 90° clockwise, so it reads upright in portrait.
     static Image prepare(const CameraFrame& frame, double viewWidth = 320, double viewHeight = 480);
 
-    // A picture turned into a camera frame: drawn upright and scaled to 640 × 480 BGRA
+    // A picture that is a whole camera frame: drawn upright as BGRA, and scaled to 640 × 480
     // when it has any other size.
     static CameraFrame frameFromImage(const Image& picture);
+
+    // A still picture shown to the camera: a white 640 × 480 frame with the picture drawn
+    // upright and centred in the part that the camera screen crops, shrunk to fit it
+    // (aspect kept) when it is larger, so that the crop holds all of it.
+    static CameraFrame frameShowing(const Image& picture);
 };
 
 } // namespace morvane

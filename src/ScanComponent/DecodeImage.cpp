@@ -58,9 +58,10 @@ void DecodeImage::zbarDecode() {
     }
 }
 
-// Only ever turns "nothing found" into a code: the QR reader on every pixel and then
-// working harder, and ZXing's barcode reader when zbar saw no symbol at all (two
-// barcodes in one picture stay unread) and exactly one barcode is found.
+// Only ever turns "nothing found" into a code: the QR reader on every pixel, then
+// working harder, then with one threshold for the whole picture, and ZXing's barcode
+// reader when zbar saw no symbol at all (two barcodes in one picture stay unread) and
+// exactly one barcode is found.
 void DecodeImage::fallbackDecode() {
     const Image grey = imaging::grey(imaging::upright(image));
     if (grey.empty())
@@ -72,6 +73,8 @@ void DecodeImage::fallbackDecode() {
         qr = QRCodeReader(false).decode(view, nullptr);
     if (!qr)
         qr = QRCodeReader(true).decode(view, nullptr);
+    if (!qr)
+        qr = QRCodeReader(true, true).decode(view, nullptr);
     if (qr) {
         codeType = "qrcode";
         result = qr->text;

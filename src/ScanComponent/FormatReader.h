@@ -29,14 +29,18 @@ public:
 };
 
 // The QR code reader. With tryHarder it also looks at rotated and down-scaled copies
-// (slower; the still-image decode's last resort).
+// (slower; the still-image decode's last resort). With globalThreshold it binarises with
+// one threshold for the whole picture instead of the local average: faint print on
+// textured paper, where a local threshold follows the paper's grain.
 class QRCodeReader : public FormatReader {
 public:
-    explicit QRCodeReader(bool tryHarder = false) : tryHarder_(tryHarder) {}
+    explicit QRCodeReader(bool tryHarder = false, bool globalThreshold = false)
+        : tryHarder_(tryHarder), globalThreshold_(globalThreshold) {}
     std::optional<TwoDDecoderResult> decode(const GreyView& grey, const ResultPointCallback& callback) const override;
 
 private:
     bool tryHarder_;
+    bool globalThreshold_;
 };
 
 } // namespace morvane

@@ -29,11 +29,10 @@ json fromNode(plist_t node) {
         return d;
     }
     case PLIST_STRING: {
-        char* s = nullptr;
-        plist_get_string_val(node, &s);
-        json out = s ? std::string(s) : std::string();
-        free(s);
-        return out;
+        // Read with its length: a binary file's string may hold zero bytes.
+        uint64_t length = 0;
+        const char* s = plist_get_string_ptr(node, &length);
+        return s ? std::string(s, length) : std::string();
     }
     case PLIST_DATA: {
         char* d = nullptr;
@@ -116,6 +115,20 @@ std::optional<json> parsePropertyList(const std::string& bytes) {
     plist_from_memory(bytes.data(), uint32_t(bytes.size()), &root);
     if (!root)
         return std::nullopt;
+    // A binary file's keys may hold zero bytes, which the library's key reader stops the
+    // process on; its XML form cannot, so a binary file is read through that form.
+    if (bytes.compare(0, 6, "bplist") == 0) {
+        char* xml = nullptr;
+        uint32_t length = 0;
+        plist_to_xml(root, &xml, &length);
+        plist_free(root);
+        root = nullptr;
+        if (xml && length > 0)
+            plist_from_xml(xml, length, &root);
+        free(xml);
+        if (!root)
+            return std::nullopt;
+    }
     json out = fromNode(root);
     plist_free(root);
     return out;

@@ -20,9 +20,8 @@ void setPixel(Image& img, int x, int y, uint8_t v) {
 }
 } // namespace
 
-Image qrPicture(const std::string& text, int moduleSize) {
-    std::unique_ptr<QRcode, decltype(&QRcode_free)> code(QRcode_encodeString8bit(text.c_str(), 0, QR_ECLEVEL_M),
-                                                         &QRcode_free);
+namespace {
+Image renderQr(const QRcode* code, int moduleSize) {
     if (!code)
         throw std::runtime_error("qrencode failed");
     const int quiet = 4;
@@ -35,6 +34,23 @@ Image qrPicture(const std::string& text, int moduleSize) {
                     for (int x = 0; x < moduleSize; ++x)
                         setPixel(img, (quiet + mx) * moduleSize + x, (quiet + my) * moduleSize + y, 0);
     return img;
+}
+} // namespace
+
+Image qrPicture(const std::string& text, int moduleSize) {
+    std::unique_ptr<QRcode, decltype(&QRcode_free)> code(QRcode_encodeString8bit(text.c_str(), 0, QR_ECLEVEL_M),
+                                                         &QRcode_free);
+    return renderQr(code.get(), moduleSize);
+}
+
+Image qrPictureWithEci(const std::string& bytes, unsigned eci, int moduleSize) {
+    std::unique_ptr<QRinput, decltype(&QRinput_free)> input(QRinput_new2(0, QR_ECLEVEL_M), &QRinput_free);
+    if (!input || QRinput_appendECIheader(input.get(), eci) != 0 ||
+        QRinput_append(input.get(), QR_MODE_8, static_cast<int>(bytes.size()),
+                       reinterpret_cast<const unsigned char*>(bytes.data())) != 0)
+        throw std::runtime_error("qrencode input failed");
+    std::unique_ptr<QRcode, decltype(&QRcode_free)> code(QRcode_encodeInput(input.get()), &QRcode_free);
+    return renderQr(code.get(), moduleSize);
 }
 
 Image barcodePicture(const std::string& kind, const std::string& contents, int width, int height) {

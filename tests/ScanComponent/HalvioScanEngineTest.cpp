@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace morvane::test {
 namespace {
 
@@ -256,6 +258,41 @@ TEST(CameraFrameCropTest, CropsTheViewedPartAndTagsItPortrait) {
     CameraFrame broken = frame;
     broken.bgra.resize(100);
     EXPECT_TRUE(CameraFrameCrop::prepare(broken).empty());
+}
+
+// A still picture shown to the camera lies whole inside the crop, centred on white, shrunk
+// to fit with its aspect kept when it is larger.
+TEST(CameraFrameCropTest, StillPictureIsScaledIntoTheCrop) {
+    struct Case {
+        int w, h;
+        int placedW, placedH; // the dark picture's size in the frame
+    } cases[] = {
+        {640, 480, 425, 319}, // a whole frame shrinks to the crop's height
+        {100, 100, 100, 100}, // a small one keeps its size
+        {960, 100, 480, 50},  // a wide one fills the crop's width
+        {200, 900, 71, 319},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        const CameraFrame frame = CameraFrameCrop::frameShowing(Image::make(c.w, c.h, PixelFormat::Grey8, 0));
+        ASSERT_EQ(frame.width, 640);
+        ASSERT_EQ(frame.height, 480);
+        int x0 = 640, x1 = -1, y0 = 480, y1 = -1;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                if (frame.bgra[y * frame.bytesPerRow + x * 4] < 128) {
+                    x0 = std::min(x0, x), x1 = std::max(x1, x);
+                    y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+        EXPECT_EQ(x1 - x0 + 1, c.placedW);
+        EXPECT_EQ(y1 - y0 + 1, c.placedH);
+        EXPECT_GE(x0, 160);
+        EXPECT_GE(y0, 134);
+        EXPECT_LE(y1, 452);
+        EXPECT_NEAR((x0 + x1) / 2.0, 400, 1);
+        EXPECT_NEAR((y0 + y1) / 2.0, 293, 1);
+    }
+    EXPECT_TRUE(CameraFrameCrop::frameShowing(Image{}).bgra.empty());
 }
 
 } // namespace

@@ -56,15 +56,28 @@ TEST_F(DecodeCli, EachFileGivesItsCodeOrOneErrorLine) {
     EXPECT_EQ(run({"decode", blank, broken[0]}).exitCode, 1);
 }
 
-TEST_F(DecodeCli, CameraModesReadTheCroppedFrame) {
+// The picture is shown whole to the camera: every part of it, whatever its size and shape,
+// lies inside the crop that the scan engine reads.
+TEST_F(DecodeCli, CameraModesSeeTheWholePicture) {
     Image qrFrame = whitePicture(640, 480);
     paste(qrFrame, qrPicture("camera frame"), 330, 220);
     Image eanFrame = whitePicture(640, 480);
-    paste(eanFrame, barcodePicture("ean13", "4006381333931"), 250, 230);
-    // A picture of another size is scaled to 640 × 480 first.
+    // Shown whole to the camera, a 640 × 480 picture shrinks by a third: 5-pixel bars.
+    paste(eanFrame, barcodePicture("ean13", "4006381333931", 600, 140), 30, 230);
     Image small = whitePicture(320, 240);
     paste(small, qrPicture("half size", 3), 170, 110);
-    const std::string qr = png("qr.png", qrFrame), ean = png("ean.png", eanFrame), half = png("half.png", small);
+    // Codes near the corners of a 640 × 480 picture, outside the part a camera frame's crop keeps.
+    Image corner = whitePicture(640, 480);
+    paste(corner, qrPicture("top left corner"), 4, 4);
+    Image eanCorner = whitePicture(640, 480);
+    paste(eanCorner, barcodePicture("ean13", "4006381333931", 600, 130), 0, 350);
+    // Just the code, and a tall narrow picture.
+    const Image bare = qrPicture("bare code", 2);
+    Image tall = whitePicture(300, 700);
+    paste(tall, qrPicture("tall picture", 8), 10, 420);
+    const std::string qr = png("qr.png", qrFrame), ean = png("ean.png", eanFrame), half = png("half.png", small),
+                      tl = png("corner.png", corner), eanTl = png("ean-corner.png", eanCorner),
+                      code = png("bare.png", bare), narrow = png("tall.png", tall);
 
     struct Case {
         std::vector<std::string> args;
@@ -73,6 +86,10 @@ TEST_F(DecodeCli, CameraModesReadTheCroppedFrame) {
     } cases[] = {
         {{"decode", "--camera-mode", "4", qr}, 0, qr + ": qrcode camera frame\n"},
         {{"decode", "--camera-mode", "4", half}, 0, half + ": qrcode half size\n"},
+        {{"decode", "--camera-mode", "4", tl}, 0, tl + ": qrcode top left corner\n"},
+        {{"decode", "--camera-mode", "4", code}, 0, code + ": qrcode bare code\n"},
+        {{"decode", "--camera-mode", "4", narrow}, 0, narrow + ": qrcode tall picture\n"},
+        {{"decode", "--camera-mode", "3", eanTl}, 0, eanTl + ": onedcode 4006381333931\n"},
         {{"decode", "--camera-mode", "3", ean}, 0, ean + ": onedcode 4006381333931\n"},
         {{"decode", "--camera-mode", "3", qr}, 1, qr + ": no code found\n"},
         {{"decode", "--camera-mode", "4", ean}, 1, ean + ": no code found\n"},

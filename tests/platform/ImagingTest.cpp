@@ -257,6 +257,9 @@ TEST(ImagingTest, BadFilesAreRefusedWithAClearReason) {
         {"jpeg cut in its header", jpeg.substr(0, 200), "JPEG"},
         {"corrupt jpeg", jpeg.substr(0, 20) + std::string(300, '\x13'), "JPEG"},
         {"oversized png", pngWithSize(png, 10000, 6000), "exceeds the limit of 50 megapixels"},
+        // A few bytes stating a 1.9 GB text chunk: refused before any memory is taken for it.
+        {"png chunk longer than the file", png.substr(0, 33) + std::string("\x74\x66\x78\x25tEXtabc", 11),
+         "a chunk runs past the end of the file"},
         {"oversized jpeg", jpegWithSize(jpeg, 10000, 6000), "exceeds the limit of 50 megapixels"},
     };
     for (const auto& c : cases) {

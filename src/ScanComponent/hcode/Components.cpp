@@ -40,7 +40,8 @@ void relabel(std::vector<Run>& runs, int from, int to) {
 
 } // namespace
 
-std::vector<Component> findComponents(const Plane& binary) {
+std::vector<Component> findComponents(const Plane& binary, bool diagonal) {
+    const int reach = diagonal ? 1 : 0;
     auto table = std::make_unique<Table>();
     std::vector<Run> prev, cur;
     prev.reserve(static_cast<size_t>(binary.width / 2 + 1));
@@ -58,11 +59,11 @@ std::vector<Component> findComponents(const Plane& binary) {
             while (x < binary.width && row[x])
                 ++x;
             const int b = x - 1;
-            // Previous runs overlapping [a, b] or touching it diagonally.
-            while (p < prev.size() && prev[p].x1 < a - 1)
+            // Previous runs overlapping [a, b] or touching it diagonally (when asked).
+            while (p < prev.size() && prev[p].x1 < a - reach)
                 ++p;
             int label = 0;
-            for (size_t q = p; q < prev.size() && prev[q].x0 <= b + 1; ++q) {
+            for (size_t q = p; q < prev.size() && prev[q].x0 <= b + reach; ++q) {
                 const int other = prev[q].label;
                 if (label == 0) {
                     label = other;
@@ -103,6 +104,14 @@ std::vector<Component> findComponents(const Plane& binary) {
             out.push_back(table->entries[e]);
     return out;
 }
+
+namespace {
+// The smallest code side a candidate's box may have, in pixels. The box of a turned code
+// is larger than the code (up to 1.41 times at 45 degrees), so a limit near the size of a
+// small code read it turned and refused it upright; the dot rule (modules of 4 pixels
+// or more) and the ten-module rule already keep small clusters out.
+constexpr int kMinCodeSide = 56;
+} // namespace
 
 Candidates findCandidates(const std::vector<Component>& components) {
     Candidates result;
@@ -208,7 +217,7 @@ Candidates findCandidates(const std::vector<Component>& components) {
     std::vector<double> ratios;
     for (const Box& c : clusters) {
         const long w = c.width(), h = c.height();
-        if (w <= 10 * s || h <= 10 * s || w <= 90 || h <= 90 || w >= 400 || h >= 400)
+        if (w <= 10 * s || h <= 10 * s || w <= kMinCodeSide || h <= kMinCodeSide || w >= 400 || h >= 400)
             continue;
         if ((w * w + h * h) * 10 >= 24 * w * h)
             continue;

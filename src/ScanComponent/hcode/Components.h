@@ -20,9 +20,10 @@ struct Component {
 // At most this many components exist at a time.
 constexpr int kMaxComponents = 4000;
 
-// The 8-connected components of the dark pixels, labelled by runs, in table-entry order.
-// Empty when more than kMaxComponents would be needed at once.
-std::vector<Component> findComponents(const Plane& binary);
+// The 8-connected components of the dark pixels (4-connected without `diagonal`),
+// labelled by runs, in table-entry order. Empty when more than kMaxComponents would be
+// needed at once.
+std::vector<Component> findComponents(const Plane& binary, bool diagonal = true);
 
 // The code candidates among the components: module dots give the module size, dots and
 // dense blobs grow into clusters, and clusters of a plausible size and shape are kept

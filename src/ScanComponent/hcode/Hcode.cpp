@@ -102,13 +102,18 @@ int Hcode_Decode_gray(HcodeHandle* handle, const unsigned char* gray, int width,
     }
     binarize(grey, smooth, threshold, binary, handle->invert != 0);
 
-    const auto components = findComponents(binary);
-    if (components.size() <= 4) {
-        log.add(HcodeLog::kNotFound);
-        return -1;
+    auto components = findComponents(binary);
+    auto candidates = components.size() <= 4 ? Candidates{} : findCandidates(components);
+    if (candidates.moduleSize == 0) {
+        // In an upright code, dark modules that meet only at their corners join into one
+        // piece, and a code whose every dark module meets another so leaves no module dot:
+        // it is read turned but not upright. Its modules are found again with pieces that
+        // join only along their sides.
+        components = findComponents(binary, false);
+        if (components.size() > 4)
+            candidates = findCandidates(components);
     }
-    const auto candidates = findCandidates(components);
-    if (candidates.moduleSize == 0 || candidates.boxes.empty()) {
+    if (components.size() <= 4 || candidates.moduleSize == 0 || candidates.boxes.empty()) {
         log.add(HcodeLog::kNotFound);
         return -1;
     }

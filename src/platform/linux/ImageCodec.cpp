@@ -28,8 +28,29 @@ bool isJpeg(const std::string& b) {
            static_cast<uint8_t>(b[2]) == 0xFF;
 }
 
+// Whether every chunk of a PNG fits in the bytes there are. libpng takes a chunk's
+// buffer at its stated length before it finds the data missing, so a file of a few
+// hundred bytes stating a 2 GB text chunk would cost 2 GB of memory.
+bool pngChunksFit(const std::string& b) {
+    size_t at = 8; // the signature
+    while (b.size() - at >= 8) {
+        const auto* p = reinterpret_cast<const uint8_t*>(b.data()) + at;
+        const uint64_t length = (uint64_t{p[0]} << 24) | (uint64_t{p[1]} << 16) | (uint64_t{p[2]} << 8) | p[3];
+        if (length + 12 > b.size() - at) // length, type, data and CRC
+            return false;
+        if (std::memcmp(p + 4, "IEND", 4) == 0)
+            return true;
+        at += 12 + length;
+    }
+    return true;
+}
+
 ImageLoad decodePng(const std::string& bytes) {
     ImageLoad load;
+    if (!pngChunksFit(bytes)) {
+        load.error = "corrupt or truncated PNG: a chunk runs past the end of the file";
+        return load;
+    }
     png_image png;
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
