@@ -112,8 +112,8 @@ struct Case {
     std::function<void(HostileService&)> serve;
     std::string outcome;      // the update's outcome
     int deadlineSeconds = 30; // the longest the command may take, with its margins
-    std::map<std::string, std::string> env;
-    std::vector<std::string> extraArgs;
+    std::map<std::string, std::string> env = {};
+    std::vector<std::string> extraArgs = {};
 };
 
 class HostileServiceTest : public ::testing::Test {
@@ -279,9 +279,11 @@ TEST_F(HostileServiceTest, EveryCaseEndsInTimeWithinItsMemoryAndKeepsTheOldRules
         EXPECT_EQ(settings.out.find(service.base().substr(7)), std::string::npos);
     }
     // Nothing of the refused files stays in the home either.
-    for (const auto& e : fs::recursive_directory_iterator(home))
-        if (e.is_regular_file())
+    for (const auto& e : fs::recursive_directory_iterator(home)) {
+        if (e.is_regular_file()) {
             EXPECT_LT(e.file_size(), 64u << 20) << e.path();
+        }
+    }
 }
 
 TEST_F(HostileServiceTest, ARunawayRuleIsImportedNamedAndSkipped) {
