@@ -8,6 +8,7 @@
 #include "update/UpdateThreads.h"
 
 #include <gtest/gtest.h>
+#include <mutex>
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
@@ -237,11 +238,18 @@ TEST_F(UpdateThreadsTest, ACancelledCycleNeverSwitches) {
     // The cycle waits for the spare cache to be level before it imports; it is cancelled
     // there, and the wait's next turn, after the copy, must not import or switch.
     home.env().preferences().set(ResourceCache::kSyncFlag, false);
+    // Both pool threads are held until the cycle is cancelled, so the spare copy cannot
+    // level the caches before the check's answer finds them unlevel.
+    std::mutex held;
+    std::unique_lock hold(held);
+    for (int i = 0; i < 2; ++i)
+        home.env().pool().submit([&held] { std::lock_guard wait(held); });
     worker().run();
     home.env().loop().runUntilIdle();
-    ASSERT_TRUE(worker().cycleRunning());
-    ASSERT_TRUE(logged("等待同步操作完成中"));
+    const bool waiting = worker().cycleRunning() && logged("等待同步操作完成中");
     worker().cancel();
+    hold.unlock();
+    ASSERT_TRUE(waiting);
     for (int i = 0; i < 5; ++i) {
         home.env().loop().advance(1000);
         settle();
