@@ -204,10 +204,8 @@ void AVCamViewController::singleTap(double x, double y) {
     camera_->setFocusPointOfInterest(point);
     camera_->setFocusMode(Camera::FocusMode::AutoFocus);
     camera_->unlockForConfiguration();
-    // The marker shrinks from 200 to 60 points around the tap over half a second, and
-    // goes away 0.2 seconds later.
-    focusView.place(x, y, 200);
-    focusView.alpha = 0;
+    // The marker ends as a 60-point square around the tap, at full opacity (a front end
+    // animates it there from 200 points over half a second), and goes away 0.2 s later.
     focusView.hidden = false;
     focusView.place(x, y, 60);
     focusView.alpha = 1;

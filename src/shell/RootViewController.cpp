@@ -66,12 +66,17 @@ void RootViewController::pushAVCamViewController() {
     present(camera);
 }
 
+void RootViewController::dismissTop() {
+    // A camera leaving the view stops before it goes.
+    if (auto camera = std::dynamic_pointer_cast<AVCamViewController>(modalChain.back()))
+        camera->viewWillDisappear();
+    modalChain.pop_back();
+    env().ui().dismiss();
+}
+
 void RootViewController::dismissCamera() {
-    if (!modalChain.empty() && std::dynamic_pointer_cast<AVCamViewController>(modalChain.back())) {
-        std::static_pointer_cast<AVCamViewController>(modalChain.back())->viewWillDisappear();
-        modalChain.pop_back();
-        env().ui().dismiss();
-    }
+    if (!modalChain.empty() && std::dynamic_pointer_cast<AVCamViewController>(modalChain.back()))
+        dismissTop();
 }
 
 void RootViewController::avCamViewController(AVCamViewController&, const std::string& type, const std::string& result) {
@@ -149,12 +154,8 @@ std::shared_ptr<Screen> RootViewController::lastModalViewController() const {
 }
 
 void RootViewController::dismissAllModalViewController() {
-    while (!modalChain.empty()) {
-        if (auto camera = std::dynamic_pointer_cast<AVCamViewController>(modalChain.back()))
-            camera->viewWillDisappear();
-        modalChain.pop_back();
-        env().ui().dismiss();
-    }
+    while (!modalChain.empty())
+        dismissTop();
 }
 
 } // namespace morvane

@@ -65,6 +65,7 @@ private:
     RootViewController() = default;
     void present(std::shared_ptr<Screen> screen);
     void dismissCamera();
+    void dismissTop();
 };
 
 } // namespace morvane
