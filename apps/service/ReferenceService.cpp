@@ -59,6 +59,11 @@ ReferenceService::ReferenceService(std::filesystem::path ruleset, std::unique_pt
 
 ReferenceService::~ReferenceService() = default;
 
+void ReferenceService::addPaths(std::unique_ptr<PathGroup> group) {
+    group->mount(*server_);
+    groups_.push_back(std::move(group));
+}
+
 int ReferenceService::bind(const std::string& host, int port) {
     host_ = host;
     port_ = port == 0 ? server_->bind_to_any_port(host) : (server_->bind_to_port(host, port) ? port : -1);

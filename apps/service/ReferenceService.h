@@ -1,10 +1,12 @@
 #pragma once
 #include "DoviStore.h"
+#include "PathGroup.h"
 #include "ReportStore.h"
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace httplib {
 class Server;
@@ -24,6 +26,9 @@ public:
                      std::unique_ptr<DoviStore> dovi);
     ~ReferenceService();
 
+    // Adds a family of paths; call before bind().
+    void addPaths(std::unique_ptr<PathGroup> group);
+
     // Binds host:port (port 0: any free port); the bound port, or -1.
     int bind(const std::string& host, int port);
     // Serves until the process ends.
@@ -36,6 +41,7 @@ private:
     std::filesystem::path ruleset_;
     std::unique_ptr<ReportStore> store_;
     std::unique_ptr<DoviStore> dovi_;
+    std::vector<std::unique_ptr<PathGroup>> groups_;
     std::unique_ptr<httplib::Server> server_;
     std::string host_;
     int port_ = 0;
