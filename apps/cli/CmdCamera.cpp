@@ -1,5 +1,5 @@
-// morvaneqr camera --video FILE.y4m [--mode N]: the camera screen until the first code,
-// then its result page, as a scan from the camera opens it.
+// morvaneqr camera [--device /dev/videoN | --video FILE.y4m] [--mode N]: the camera
+// screen until the first code, then its result page, as a scan from the camera opens it.
 #include "CliContext.h"
 #include "CliEvents.h"
 #include "Commands.h"
@@ -8,6 +8,7 @@
 #include "ScanComponent/AVCamViewController.h"
 #include "platform/Environment.h"
 #include "platform/linux/FrameFileCamera.h"
+#include "platform/linux/V4L2Camera.h"
 #include "store/DB.h"
 
 #include <iostream>
@@ -17,7 +18,10 @@ namespace morvane::cli {
 
 namespace {
 
+constexpr const char* kDefaultDevice = "/dev/video0";
+
 struct CameraOptions {
+    std::string device;
     std::string video;
     int mode = 0; // 0: the stored mode
     int timeout = 60;
@@ -56,9 +60,20 @@ void runCamera(CliContext& ctx, const CameraOptions& o) {
     }
     CliEvents events(ctx, {});
     events.install();
-    auto camera = std::make_shared<FrameFileCamera>(env().loop(), o.video);
+    // A recorded video ends; a device runs until the time-out.
     bool ended = false;
-    camera->ended = [&ended] { ended = true; };
+    std::shared_ptr<Camera> camera;
+    std::function<int()> frames;
+    if (!o.video.empty()) {
+        auto file = std::make_shared<FrameFileCamera>(env().loop(), o.video);
+        file->ended = [&ended] { ended = true; };
+        frames = [file] { return file->framesDelivered(); };
+        camera = file;
+    } else {
+        auto device = std::make_shared<V4L2Camera>(env().loop(), o.device.empty() ? kDefaultDevice : o.device);
+        frames = [device] { return device->framesDelivered(); };
+        camera = device;
+    }
     auto screen = AVCamViewController::create(camera, std::make_shared<TerminalFeedback>(events));
     auto outcome = std::make_shared<CameraOutcome>();
     screen->delegate = outcome;
@@ -76,7 +91,7 @@ void runCamera(CliContext& ctx, const CameraOptions& o) {
     screen->viewWillDisappear();
     CliEvents::settle();
     if (!outcome->code) {
-        ctx.fail(ended ? "no code in " + std::to_string(camera->framesDelivered()) + " frames of " + o.video
+        ctx.fail(ended ? "no code in " + std::to_string(frames()) + " frames of " + o.video
                        : "no code within " + std::to_string(o.timeout) + " seconds");
         return;
     }
@@ -87,23 +102,24 @@ void runCamera(CliContext& ctx, const CameraOptions& o) {
     nlohmann::json r = openResultPage(ctx, input, events);
     r["codeType"] = input.codeType;
     r["text"] = input.text;
-    r["frames"] = camera->framesDelivered();
+    r["frames"] = frames();
     if (ctx.json) {
         ctx.printJson(r);
         return;
     }
-    ctx.out("code: " + input.codeType + " " + input.text + " (frame " + std::to_string(camera->framesDelivered()) +
-            ")");
+    ctx.out("code: " + input.codeType + " " + input.text + " (frame " + std::to_string(frames()) + ")");
     printResultPage(ctx, r);
 }
 
 } // namespace
 
 void addCameraCommand(CLI::App& app, CliContext& ctx) {
-    CLI::App* cmd = app.add_subcommand(
-        "camera", "Run the camera screen on a recorded video until the first code, then open its result page");
+    CLI::App* cmd =
+        app.add_subcommand("camera", "Run the camera screen until the first code, then open its result page");
     auto o = std::make_shared<CameraOptions>();
-    cmd->add_option("--video", o->video, "A YUV4MPEG2 (.y4m) video, 4:2:0 or mono, as the camera's frames")->required();
+    auto* device = cmd->add_option("--device", o->device, "The video device (default /dev/video0)");
+    cmd->add_option("--video", o->video, "A YUV4MPEG2 (.y4m) video, 4:2:0 or mono, as the camera's frames")
+        ->excludes(device);
     cmd->add_option("--mode", o->mode, "Scan mode: 1 H-code, 2 image recognition, 3 barcode, 4 QR (default: stored)")
         ->check(CLI::IsMember({1, 2, 3, 4}));
     cmd->add_option("--timeout", o->timeout, "Give up after this many seconds (default 60)");

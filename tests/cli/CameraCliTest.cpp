@@ -58,3 +58,31 @@ TEST(CameraCli, ReadsTheFirstCodeOfARecordedVideoAndOpensItsResultPage) {
     EXPECT_NE(notVideo.err.find("is not a YUV4MPEG2 video"), std::string::npos) << notVideo.err;
     fs::remove_all(dir);
 }
+
+// A device that is missing or is no camera ends at once with its reason and exit 1; the
+// file it names is never written to.
+TEST(CameraCli, AMissingOrWrongDeviceIsAClearError) {
+    const fs::path dir = makeTempDir("morvane-camera-device");
+    const fs::path plain = dir / "notes.txt";
+    std::ofstream(plain) << "keep me";
+    const struct {
+        std::string device;
+        std::string reason;
+    } cases[] = {
+        {(dir / "video9").string(), "no camera at " + (dir / "video9").string()},
+        {"/dev/null", "/dev/null is not a video device"},
+        {plain.string(), plain.string() + " is not a video device"},
+        {dir.string(), dir.string() + " is not a video device"},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = runCli({"--home", (dir / "home").string(), "camera", "--device", c.device});
+        EXPECT_EQ(r.exitCode, 1) << c.device;
+        EXPECT_NE(r.err.find("the camera cannot start: " + c.reason), std::string::npos) << r.err;
+    }
+    std::ifstream in(plain);
+    std::string kept((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(kept, "keep me");
+    EXPECT_EQ(
+        runCli({"--home", (dir / "home").string(), "camera", "--device", "/dev/null", "--video", "x.y4m"}).exitCode, 2);
+    fs::remove_all(dir);
+}

@@ -1,6 +1,6 @@
 #include "platform/linux/FrameFileCamera.h"
 
-#include "platform/Imaging.h"
+#include "platform/linux/GreyFrame.h"
 
 #include <fstream>
 #include <sstream>
@@ -105,21 +105,7 @@ void FrameFileCamera::deliverNext() {
                 ended();
             return;
         }
-        if (grey->width != 640 || grey->height != 480)
-            grey = imaging::scale(*grey, 640, 480, true);
-        CameraFrame frame;
-        frame.width = 640;
-        frame.height = 480;
-        frame.bytesPerRow = 640 * 4;
-        frame.bgra.resize(size_t(frame.bytesPerRow) * frame.height);
-        for (int y = 0; y < 480; ++y) {
-            const uint8_t* src = grey->row(y);
-            uint8_t* dst = frame.bgra.data() + size_t(y) * frame.bytesPerRow;
-            for (int x = 0; x < 640; ++x, dst += 4) {
-                dst[0] = dst[1] = dst[2] = src[x];
-                dst[3] = 255;
-            }
-        }
+        const CameraFrame frame = frameFromGrey(*grey);
         ++delivered_;
         onFrame_(frame);
         if (running_)
