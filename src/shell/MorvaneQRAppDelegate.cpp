@@ -17,7 +17,10 @@ void call(const std::function<void()>& hook) {
 } // namespace
 
 MorvaneQRAppDelegate::MorvaneQRAppDelegate() = default;
-MorvaneQRAppDelegate::~MorvaneQRAppDelegate() = default;
+MorvaneQRAppDelegate::~MorvaneQRAppDelegate() {
+    if (networkObserver_)
+        env().notifications().removeObserver(networkObserver_);
+}
 
 int MorvaneQRAppDelegate::currentNetworkStatus() {
     return Reachability::currentReachabilityStatus();
@@ -27,8 +30,15 @@ void MorvaneQRAppDelegate::didFinishLaunching() {
     // The agent every web view of the client sends: the platform's own and the client's.
     UserAgent::registerUserAgent();
     call(hooks.registerWeChat);
-    if (hooks.networkChanged)
-        hooks.networkChanged(currentNetworkStatus());
+    if (!_hostReach) {
+        networkObserver_ =
+            env().notifications().addObserver(NetworkMonitor::kChangedNotification, [this](const nlohmann::json& info) {
+                if (hooks.networkChanged)
+                    hooks.networkChanged(info.value("status", 0));
+            });
+        _hostReach = std::make_unique<NetworkMonitor>(env().loop(), env().notifications(), currentNetworkStatus);
+        _hostReach->startNotifier();
+    }
     // The start-up report, sent with the position once one is known (or known to fail).
     startupReport = std::make_unique<Statistics>();
     startupReport->type = Statistics::ActiveUser;

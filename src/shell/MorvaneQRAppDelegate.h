@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/NetworkMonitor.h"
+#include "platform/NotificationCenter.h"
 #include "services/Statistics.h"
 #include "shell/RootViewController.h"
 #include "update/ResourceCopy.h"
@@ -22,7 +24,8 @@ public:
         std::function<void()> registerForRemoteNotifications;
         std::function<void()> handleLaunchNotification;
         std::function<void()> registerShopHandlers;
-        std::function<void(int status)> networkChanged; // the network watcher
+        // The network watcher: told the status at launch and at every change after.
+        std::function<void(int status)> networkChanged;
     };
 
     MorvaneQRAppDelegate();
@@ -34,6 +37,7 @@ public:
     bool installed = false;     // the launch ran the first-run install
     double installProgress = 0; // 0..1 while the install runs
     std::unique_ptr<Statistics> startupReport;
+    std::unique_ptr<NetworkMonitor> _hostReach; // the network monitor, from launch on
 
     // application:didFinishLaunchingWithOptions:
     void didFinishLaunching();
@@ -46,6 +50,7 @@ public:
 
 private:
     std::shared_ptr<ResourceCopy> install_;
+    NotificationCenter::Token networkObserver_ = 0;
 };
 
 } // namespace morvane

@@ -99,6 +99,27 @@ TEST_F(RootNavigation, AFirstLaunchInstallsThenEntersAndASecondEntersAtOnce) {
     settle();
 }
 
+// The watcher hears the status the client starts with and each change after it, once.
+TEST_F(RootNavigation, TheNetworkWatcherHearsTheStartingStatusAndEachChange) {
+    http->route("getUpdateInfo.action", answer(200, R"({"result": false})"));
+    home.env().preferences().set("settings.network", "2");
+    std::vector<int> heard;
+    MorvaneQRAppDelegate app;
+    app.rootViewController = root;
+    app.hooks.networkChanged = [&heard](int status) { heard.push_back(status); };
+    app.didFinishLaunching();
+    settle();
+    EXPECT_EQ(heard, std::vector<int>{2});
+    pass(NetworkMonitor::kIntervalMs);
+    EXPECT_EQ(heard, std::vector<int>{2}) << "no change, no notice";
+    home.env().preferences().set("settings.network", "0");
+    pass(NetworkMonitor::kIntervalMs);
+    home.env().preferences().set("settings.network", "2");
+    pass(NetworkMonitor::kIntervalMs);
+    EXPECT_EQ(heard, (std::vector<int>{2, 0, 2}));
+    EXPECT_EQ(app._hostReach->currentReachabilityStatus(), 2);
+}
+
 TEST_F(RootNavigation, AForcedUpdateOffersOnlyUpdateAndStaysOffTheCamera) {
     http->route("getUpdateInfo.action",
                 answer(200, R"({"result": true, "forceUpdate": true, "tips": "请更新", "url": "https://a.cn/new"})"));
