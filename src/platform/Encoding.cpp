@@ -7,12 +7,12 @@
 
 namespace morvane::text {
 
-std::optional<std::string> fromGB18030(const std::string& bytes) {
+std::optional<std::string> fromCharset(const std::string& bytes, const char* charset) {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UConverter, decltype(&ucnv_close)> conv(ucnv_open("GB18030", &status), &ucnv_close);
+    std::unique_ptr<UConverter, decltype(&ucnv_close)> conv(ucnv_open(charset, &status), &ucnv_close);
     if (U_FAILURE(status))
         return std::nullopt;
-    // Stop at the first byte sequence that is not GB18030 instead of substituting it.
+    // Stop at the first byte sequence that is not valid instead of substituting it.
     ucnv_setToUCallBack(conv.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
     if (U_FAILURE(status))
         return std::nullopt;

@@ -1,5 +1,6 @@
 // Which character set a QR code's bytes are read in: an ECI marker decides; without one,
-// valid UTF-8 is UTF-8 and anything else is GB18030.
+// valid UTF-8 is UTF-8 and anything else is GB18030, unless only GBK's rarer characters
+// read it as Chinese while Shift_JIS reads it as text with kana.
 #include "ScanComponent/CodeFixtures.h"
 #include "ScanComponent/ZXingDecoder.h"
 #include "support/TestHome.h"
@@ -9,7 +10,7 @@
 namespace morvane::test {
 namespace {
 
-TEST(QrTextEncodingTest, EciDecidesAndWithoutItUtf8ElseGb18030) {
+TEST(QrTextEncodingTest, EciDecidesAndWithoutItUtf8ElseGb18030UnlessPlainlyJapanese) {
     struct Case {
         const char* name;
         std::string bytes;
@@ -19,6 +20,9 @@ TEST(QrTextEncodingTest, EciDecidesAndWithoutItUtf8ElseGb18030) {
         {"UTF-8 without ECI", "中文GBK测试", -1, "中文GBK测试"},
         {"GB18030 without ECI", "\xd6\xd0\xce\xc4GBK\xb2\xe2\xca\xd4", -1, "中文GBK测试"},
         {"GB18030 four-byte sequence", "\x81\x30\x81\x30", -1, "\u0080"},
+        {"GBK beyond GB2312, valid Shift_JIS without kana", "\x8c\x57\x8f\x88", -1, "學張"},
+        {"Shift_JIS katakana without ECI", "Google \x83\x82\x83\x6f\x83\x43\x83\x8b", -1, "Google モバイル"},
+        {"Shift_JIS hiragana without ECI", "\x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd", -1, "こんにちは"},
         {"plain ASCII", "http://example.com/a?b=1", -1, "http://example.com/a?b=1"},
         {"ISO-8859-1 with ECI 3", "caf\xe9 \xe0 la cr\xe8me", 3, "café à la crème"},
         {"Shift_JIS with ECI 20", "\x93\xfa\x96\x7b\x8c\xea\x83\x65\x83\x4c\x83\x58\x83\x67", 20, "日本語テキスト"},
