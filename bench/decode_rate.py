@@ -45,6 +45,7 @@ def zxing(files):
 def main():
     rows = []
     totals = [0, 0, 0, 0]
+    missed = []
     with tempfile.TemporaryDirectory() as home:
         for folder in sorted(os.listdir(corpus)):
             d = os.path.join(corpus, folder)
@@ -62,8 +63,10 @@ def main():
             for f in files:
                 out = zbarimg(f)
                 want = expected[f] + b"\n"
-                if out.startswith(want) or (b"\n" + want) in out:
-                    n_zbar += 1
+                by_zbar = out.startswith(want) or (b"\n" + want) in out
+                n_zbar += by_zbar
+                if (by_zbar or zx.get(f) == expected[f]) and mine.get(f) != expected[f]:
+                    missed.append(os.path.relpath(f, corpus))
             n_zx = sum(1 for f in files if zx.get(f) == expected[f])
             rows.append((folder, len(files), n_ours, n_zbar, n_zx))
             for i, v in enumerate((len(files), n_ours, n_zbar, n_zx)):
@@ -71,6 +74,7 @@ def main():
     print(f"{'folder':<12} {'files':>5} {'morvaneqr':>9} {'zbarimg':>8} {'ZXing':>6}")
     for r in rows + [("total", *totals)]:
         print(f"{r[0]:<12} {r[1]:>5} {r[2]:>9} {r[3]:>8} {r[4]:>6}")
+    print("read by a peer but not by morvaneqr:", ", ".join(missed) or "none")
 
 
 main()

@@ -5,7 +5,51 @@
 #include "ScanComponent/ZbarReader.h"
 #include "platform/Environment.h"
 
+#include <algorithm>
+
 namespace morvane {
+
+namespace {
+
+// The picture inside a white margin: a code printed or cut right to the edge of the
+// picture lacks the quiet zone the finder patterns are told apart by.
+Image withQuietZone(const Image& grey) {
+    const int margin = std::max(16, std::min(grey.width, grey.height) / 10);
+    Image out = Image::make(grey.width + 2 * margin, grey.height + 2 * margin, PixelFormat::Grey8);
+    std::fill(out.pixels.begin(), out.pixels.end(), uint8_t(255));
+    for (int y = 0; y < grey.height; ++y)
+        std::copy_n(grey.row(y), grey.width, out.row(y + margin) + margin);
+    return out;
+}
+
+// Each pixel the darkest of its 3×3 neighbourhood: dark modules grow by a pixel, so
+// modules drawn as dots, or thinned by bright print, touch their neighbours again.
+Image withModulesGrown(const Image& grey) {
+    const int w = grey.width, h = grey.height;
+    Image rows = Image::make(w, h, PixelFormat::Grey8);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* in = grey.row(y);
+        uint8_t* out = rows.row(y);
+        for (int x = 0; x < w; ++x)
+            out[x] = std::min({in[std::max(x - 1, 0)], in[x], in[std::min(x + 1, w - 1)]});
+    }
+    Image out = Image::make(w, h, PixelFormat::Grey8);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* up = rows.row(std::max(y - 1, 0));
+        const uint8_t* mid = rows.row(y);
+        const uint8_t* down = rows.row(std::min(y + 1, h - 1));
+        uint8_t* dst = out.row(y);
+        for (int x = 0; x < w; ++x)
+            dst[x] = std::min({up[x], mid[x], down[x]});
+    }
+    return out;
+}
+
+GreyView viewOf(const Image& grey) {
+    return {grey.pixels.data(), grey.width, grey.height, grey.bytesPerRow};
+}
+
+} // namespace
 
 std::shared_ptr<DecodeImage> DecodeImage::decodeWithImage(Image image) {
     return std::shared_ptr<DecodeImage>(new DecodeImage(std::move(image)));
@@ -59,14 +103,14 @@ void DecodeImage::zbarDecode() {
 }
 
 // Only ever turns "nothing found" into a code: the QR reader on every pixel, then
-// working harder, then with one threshold for the whole picture, and ZXing's barcode
-// reader when zbar saw no symbol at all (two barcodes in one picture stay unread) and
-// exactly one barcode is found.
+// working harder, then with one threshold for the whole picture, then with a quiet zone
+// added and with the dark modules grown, and ZXing's barcode reader when zbar saw no
+// symbol at all (two barcodes in one picture stay unread) and exactly one barcode is found.
 void DecodeImage::fallbackDecode() {
     const Image grey = imaging::grey(imaging::upright(image));
     if (grey.empty())
         return;
-    const GreyView view{grey.pixels.data(), grey.width, grey.height, grey.bytesPerRow};
+    const GreyView view = viewOf(grey);
     const bool shrunk = std::min(grey.width, grey.height) > ZXingDecoder::kSubsetSide;
     std::optional<TwoDDecoderResult> qr;
     if (shrunk)
@@ -75,6 +119,10 @@ void DecodeImage::fallbackDecode() {
         qr = QRCodeReader(true).decode(view, nullptr);
     if (!qr)
         qr = QRCodeReader(true, true).decode(view, nullptr);
+    if (!qr)
+        qr = QRCodeReader(true).decode(viewOf(withQuietZone(grey)), nullptr);
+    if (!qr)
+        qr = QRCodeReader(true).decode(viewOf(withModulesGrown(grey)), nullptr);
     if (qr) {
         codeType = "qrcode";
         result = qr->text;
