@@ -1,5 +1,7 @@
+#include "bridge/EMWebView.h"
 #include "bridge/HandleAct.h"
 #include "bridge/WebViewAction.h"
+#include "create/HandleQrcode.h"
 #include "platform/FileUtil.h"
 #include "platform/Imaging.h"
 #include "platform/WeChat.h"
@@ -382,4 +384,30 @@ TEST_F(TencentTest, PositionIsAttachedOnlyWhenFound) {
         EXPECT_EQ(part(posts[0], "jing"), c.jing) << c.location;
         EXPECT_EQ(part(posts[0], "wei"), c.wei) << c.location;
     }
+}
+
+TEST_F(ShareTest, PageMenuReachesTheCodeAndShareHandlers) {
+    HandleQrcode::registerClass();
+    EMWebView web;
+    web.setaDelegate(host.get());
+    views.back()->answers["document.location.href"] = "http://a.cn/?a=1&b=2";
+
+    ui->answer("生成二维码");
+    web.openUrl();
+    auto shown = ui->of("present");
+    ASSERT_EQ(shown.size(), 1u);
+    auto code = std::dynamic_pointer_cast<QRViewController>(shown[0].screen);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code->qrString, "http://a.cn/?a=1&b=2");
+    EXPECT_EQ(code->shareSortString, "http");
+
+    // "分享" shows the share menu with what the page handed over before.
+    run("http://client[share:?act=recv&title=T&body=B]");
+    ui->answer("分享");
+    ui->answer("邮件分享");
+    web.openUrl();
+    EXPECT_EQ(ui->of("sheet").back().buttons, kMenu);
+    ASSERT_EQ(composer->mails.size(), 1u);
+    EXPECT_EQ(composer->mails[0].subject, "T");
+    EXPECT_EQ(composer->mails[0].body, "B");
 }
