@@ -111,6 +111,8 @@ void QQWeiBoShared::closeAuthorisation() {
         page->webView->stopLoading();
     }
     env().ui().dismiss();
+    // The page may be closing from inside its own navigation: it goes on the next turn.
+    env().loop().post([page] {});
 }
 
 void QQWeiBoShared::didFinishLoad() {

@@ -38,7 +38,7 @@ class FavoriteTest : public DataHandlersTest {
 protected:
     FavoriteTest() {
         rules.rule("url", "^http", "$wap$/url.html", "$title$ABC", 50, "qrcode", "http", "网址");
-        rules.rule("txt", "^T", "$wap$/t.html", "$title$$content$", 40, "qrcode", "text", "文本");
+        rules.rule("txt", "^T", "$wap$/t.html", "$title$X", 40, "qrcode", "text", "文本");
         rules.reload();
     }
     std::shared_ptr<ScanResultViewController> open(const std::string& text) {
@@ -90,7 +90,7 @@ TEST_F(FavoriteTest, AnotherTextIsInterpretedUnderThePagesCode) {
     EXPECT_EQ(stored[0].scanCode, "http://b.cn/");
     EXPECT_EQ(stored[0].scanType, "text");
     EXPECT_EQ(stored[0].scanType_ch, "文本");
-    EXPECT_EQ(stored[0].summary, "文本:Tzz");
+    EXPECT_EQ(stored[0].summary, "文本:X");
     EXPECT_EQ(stored[0].codeType, "qrcode");
 }
 

@@ -68,7 +68,7 @@ TEST_F(ShareTest, EachTargetWithWeChatAndSinaNotInstalled) {
     EXPECT_EQ(composer->messages[0].body, body);
 
     ui->answer("邮件分享");
-    run("http://client[share:?title=A%26B&body=x&amp;y]");
+    run("http://client[share:?title=A&amp;B&body=x&amp;y]");
     ASSERT_EQ(composer->mails.size(), 1u);
     EXPECT_EQ(composer->mails[0].subject, "A&B");
     EXPECT_EQ(composer->mails[0].body, "x&y");
@@ -88,7 +88,6 @@ TEST_F(ShareTest, EachTargetWithWeChatAndSinaNotInstalled) {
     }
     // Sina Weibo has no library here: its login fails, the screen stays.
     ui->events.clear();
-    auto sina = share()->sendScreen;
     share()->sendScreen = nullptr;
     ui->answer("分享到新浪微博");
     run("http://client[share:?body=B]");
@@ -210,6 +209,8 @@ protected:
         prefs().set("settings.tencentWeiboRedirectUri", "http://cb.test/back");
         http->route("/cgi-bin/oauth2/access_token", [this](const HttpRequest& r) {
             tokenRequests.push_back(r);
+            if (tokenFails)
+                return HttpResponse{500, "", {}, ""};
             return HttpResponse{200,
                                 r.url.find("refresh_token") != std::string::npos
                                     ? "access_token=NEW&expires_in=600&refresh_token=R2&name=li"
@@ -242,6 +243,7 @@ protected:
     }
     std::vector<HttpRequest> tokenRequests, posts;
     std::vector<std::string> postAnswers;
+    bool tokenFails = false;
 };
 } // namespace
 
@@ -352,7 +354,7 @@ TEST_F(TencentTest, TokenAnswersAreReadByNameElseByPosition) {
 
     // A code address without the open id part, and a token answer without a token: the
     // page closes with the failure, nothing is stored and nothing is posted.
-    http->route("/cgi-bin/oauth2/access_token", HttpResponse{500, "", {}, ""});
+    tokenFails = true;
     auto screen = tencentScreen("x");
     screen->buttonClick(1);
     EXPECT_FALSE(views.back()->navigate("http://cb.test/back?code=C1"));
