@@ -254,6 +254,8 @@ void QQWeiBoShared::sendPicture() {
         const long long errcode = integer("errcode");
         if (ret == 0) {
             isSendOK = true;
+            if (feedback)
+                feedback->playSystemSound(1001);
             env().ui().notice("腾讯微博提示", "上传成功");
             if (auto d = delegate.lock())
                 d->sendQQWeiboFinish(true);

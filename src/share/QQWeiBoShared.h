@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/Feedback.h"
 #include "platform/WebView.h"
 #include "share/QQWeiBoAuthPage.h"
 
@@ -41,6 +42,8 @@ public:
     bool isFirstLogin = false;
     bool isSendOK = false;
     std::weak_ptr<QQWeiBoDelegate> delegate;
+    // Plays the sound of a finished post (system sound 1001) when the front end has sounds.
+    std::shared_ptr<Feedback> feedback;
 
     // Posts the picture with the text, authorising first when no token is stored.
     void uploadImage(const std::string& png, const std::string& text, bool locationCompleted);
