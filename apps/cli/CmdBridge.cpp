@@ -6,7 +6,9 @@
 #include "bridge/ScanResultViewController.h"
 #include "bridge/WebViewAction.h"
 #include "create/HandleDovi.h"
+#include "create/HandleQrcode.h"
 #include "platform/Environment.h"
+#include "share/HandleShare.h"
 
 #include <algorithm>
 #include <cctype>
@@ -60,6 +62,8 @@ void addBridgeCommand(CLI::App& app, CliContext& ctx) {
         }
         ctx.enterClient();
         HandleDovi::registerClass(); // the handlers of the layers above the bridge
+        HandleQrcode::registerClass();
+        HandleShare::registerClass();
         CliEvents events(ctx, opts->answers);
         events.install();
         std::shared_ptr<HostController> host;

@@ -15,6 +15,7 @@ void addScanCommand(CLI::App& app, CliContext& ctx);
 void addInputCommand(CLI::App& app, CliContext& ctx);
 void addCameraCommand(CLI::App& app, CliContext& ctx);
 void addBridgeCommand(CLI::App& app, CliContext& ctx);
+void addShareCommand(CLI::App& app, CliContext& ctx);
 void addHistoryCommand(CLI::App& app, CliContext& ctx);
 void addFavouritesCommand(CLI::App& app, CliContext& ctx);
 void addMakeCommand(CLI::App& app, CliContext& ctx);

@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
     addInputCommand(app, ctx);
     addCameraCommand(app, ctx);
     addBridgeCommand(app, ctx);
+    addShareCommand(app, ctx);
     addHistoryCommand(app, ctx);
     addFavouritesCommand(app, ctx);
     addMakeCommand(app, ctx);

@@ -1,6 +1,8 @@
 // morvaneqr-service: the reference HTTP service for the client, on loopback by default.
 #include "ReferenceService.h"
 #include "RuleSet.h"
+#include "TencentWeiboTestPaths.h"
+#include "WeiboBindingPaths.h"
 
 #include <CLI/CLI.hpp>
 #include <iostream>
@@ -20,6 +22,11 @@ int main(int argc, char** argv) {
         ->required()
         ->check(CLI::ExistingDirectory);
     app.add_option("--db", dbFile, "SQLite file that records what clients reported");
+    std::string tencentClientId = "437290156";
+    std::string tencentClientSecret = "c3b9f07d1e5a4628b0d7e2f94a1c5b83";
+    app.add_option("--tencent-client-id", tencentClientId,
+                   "Client id the Tencent Weibo stand-in accepts (served on loopback addresses only)");
+    app.add_option("--tencent-client-secret", tencentClientSecret, "Client secret the Tencent Weibo stand-in accepts");
     CLI11_PARSE(app, argc, argv);
 
     std::string why;
@@ -39,6 +46,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     ReferenceService service(ruleset, std::move(store), std::move(dovi));
+    auto bindings = WeiboBindingStore::open(dbFile);
+    auto tencent = TencentWeiboStore::open(dbFile);
+    if (!bindings || !tencent) {
+        std::cerr << "morvaneqr-service: cannot keep the microblog data in " << dbFile << "\n";
+        return 1;
+    }
+    service.addPaths(std::make_unique<WeiboBindingPaths>(std::move(bindings)));
+    // The open platform stand-in hands out tokens to anyone who asks: never off this machine.
+    if (host == "127.0.0.1" || host == "::1" || host == "localhost")
+        service.addPaths(
+            std::make_unique<TencentWeiboTestPaths>(std::move(tencent), tencentClientId, tencentClientSecret));
     const int bound = service.bind(host, port);
     if (bound <= 0) {
         std::cerr << "morvaneqr-service: cannot listen on " << host << ":" << port << "\n";

@@ -1,17 +1,23 @@
 #include "bridge/HandleAct.h"
 
+#include "bridge/HandleAddContact.h"
 #include "bridge/HandleAlert.h"
 #include "bridge/HandleApp.h"
 #include "bridge/HandleBack.h"
 #include "bridge/HandleBrowser.h"
 #include "bridge/HandleCopy.h"
+#include "bridge/HandleFavorite.h"
 #include "bridge/HandleInnerBrowser.h"
 #include "bridge/HandleInnetChk.h"
+#include "bridge/HandleLogin.h"
 #include "bridge/HandleMailto.h"
 #include "bridge/HandleMap.h"
 #include "bridge/HandleMedia.h"
+#include "bridge/HandleRequest.h"
+#include "bridge/HandleSaveImage.h"
 #include "bridge/HandleSearch.h"
 #include "bridge/HandleSms.h"
+#include "bridge/HandleStatistic.h"
 #include "bridge/HandleTel.h"
 #include "bridge/HandleUpdate.h"
 #include "platform/Environment.h"
@@ -28,16 +34,28 @@ template <class T> std::shared_ptr<HandleAct> make() {
     return std::make_shared<T>();
 }
 
-// The common handler set, in the order it is registered. Keys whose handlers are not
-// part of this build yet ("share", "favorite", "addcontact", "saveimage", "request",
-// "dovi", "login", "statistic", "qrcode", "scan", "photo", "audio") join the list at
-// their place when they are written.
+// The common handler set, in the order it is registered. The handlers of the layers
+// above ("share", "dovi", "qrcode") register their classes through registerHandlerClass;
+// "scan", "photo" and "audio" join the list at their place when they are written.
 const std::vector<std::pair<std::string, HandleAct::Factory>>& commonActions() {
     static const std::vector<std::pair<std::string, HandleAct::Factory>> list = {
-        {"tel", make<HandleTel>},         {"sms", make<HandleSms>},     {"mailto", make<HandleMailto>},
-        {"browser", make<HandleBrowser>}, {"alert", make<HandleAlert>}, {"innerBrowser", make<HandleInnerBrowser>},
-        {"update", make<HandleUpdate>},   {"back", make<HandleBack>},   {"search", make<HandleSearch>},
-        {"copy", make<HandleCopy>},       {"app", make<HandleApp>},
+        {"tel", make<HandleTel>},
+        {"sms", make<HandleSms>},
+        {"mailto", make<HandleMailto>},
+        {"browser", make<HandleBrowser>},
+        {"alert", make<HandleAlert>},
+        {"innerBrowser", make<HandleInnerBrowser>},
+        {"update", make<HandleUpdate>},
+        {"back", make<HandleBack>},
+        {"favorite", make<HandleFavorite>},
+        {"search", make<HandleSearch>},
+        {"addcontact", make<HandleAddContact>},
+        {"copy", make<HandleCopy>},
+        {"saveimage", make<HandleSaveImage>},
+        {"app", make<HandleApp>},
+        {"request", make<HandleRequest>},
+        {"login", make<HandleLogin>},
+        {"statistic", make<HandleStatistic>},
     };
     return list;
 }
@@ -46,13 +64,26 @@ const std::vector<std::pair<std::string, HandleAct::Factory>>& commonActions() {
 // higher layers add theirs through registerHandlerClass.
 std::vector<std::pair<std::string, HandleAct::Factory>>& handlerClasses() {
     static std::vector<std::pair<std::string, HandleAct::Factory>> list = {
-        {"tel", make<HandleTel>},           {"sms", make<HandleSms>},
-        {"mailto", make<HandleMailto>},     {"map", make<HandleMap>},
-        {"copy", make<HandleCopy>},         {"alert", make<HandleAlert>},
-        {"browser", make<HandleBrowser>},   {"innerBrowser", make<HandleInnerBrowser>},
-        {"app", make<HandleApp>},           {"search", make<HandleSearch>},
-        {"innetchk", make<HandleInnetChk>}, {"media", make<HandleMedia>},
-        {"back", make<HandleBack>},         {"update", make<HandleUpdate>},
+        {"tel", make<HandleTel>},
+        {"sms", make<HandleSms>},
+        {"mailto", make<HandleMailto>},
+        {"map", make<HandleMap>},
+        {"copy", make<HandleCopy>},
+        {"alert", make<HandleAlert>},
+        {"browser", make<HandleBrowser>},
+        {"innerBrowser", make<HandleInnerBrowser>},
+        {"app", make<HandleApp>},
+        {"search", make<HandleSearch>},
+        {"innetchk", make<HandleInnetChk>},
+        {"media", make<HandleMedia>},
+        {"back", make<HandleBack>},
+        {"update", make<HandleUpdate>},
+        {"favorite", make<HandleFavorite>},
+        {"addcontact", make<HandleAddContact>},
+        {"saveimage", make<HandleSaveImage>},
+        {"request", make<HandleRequest>},
+        {"login", make<HandleLogin>},
+        {"statistic", make<HandleStatistic>},
     };
     return list;
 }

@@ -1,10 +1,13 @@
 #include "shell/MorvaneQRAppDelegate.h"
 
 #include "bridge/UserAgent.h"
+#include "create/HandleDovi.h"
+#include "create/HandleQrcode.h"
 #include "platform/Environment.h"
 #include "platform/Preferences.h"
 #include "platform/Reachability.h"
 #include "services/BIPlistManager.h"
+#include "share/HandleShare.h"
 #include "update/ResourceCache.h"
 
 namespace morvane {
@@ -27,6 +30,10 @@ int MorvaneQRAppDelegate::currentNetworkStatus() {
 }
 
 void MorvaneQRAppDelegate::didFinishLaunching() {
+    // The handler classes above the bridge join the registry before any page can load.
+    HandleDovi::registerClass();
+    HandleQrcode::registerClass();
+    HandleShare::registerClass();
     // The agent every web view of the client sends: the platform's own and the client's.
     UserAgent::registerUserAgent();
     call(hooks.registerWeChat);
