@@ -7,6 +7,7 @@
 #include "bridge/WebViewAction.h"
 #include "create/HandleDovi.h"
 #include "platform/Environment.h"
+#include "shop/MorvaneShop.h"
 
 #include <algorithm>
 #include <cctype>
@@ -60,6 +61,7 @@ void addBridgeCommand(CLI::App& app, CliContext& ctx) {
         }
         ctx.enterClient();
         HandleDovi::registerClass(); // the handlers of the layers above the bridge
+        MorvaneShop::addMoreAndAction();
         CliEvents events(ctx, opts->answers);
         events.install();
         std::shared_ptr<HostController> host;

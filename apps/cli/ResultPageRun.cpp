@@ -5,6 +5,7 @@
 #include "account/Users.h"
 #include "bridge/ScanResultViewController.h"
 #include "create/HandleDovi.h"
+#include "shop/MorvaneShop.h"
 
 namespace morvane::cli {
 
@@ -12,6 +13,7 @@ nlohmann::json openResultPage(CliContext& ctx, const ResultPageInput& input, Cli
     ctx.enterClient();
     // The handlers of the layers above the bridge join the registry before a page loads.
     HandleDovi::registerClass();
+    MorvaneShop::addMoreAndAction();
     // A stored login is restored first, so the page records into the store in use.
     Users::shared();
     const size_t before = events.events().size();

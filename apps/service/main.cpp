@@ -1,6 +1,8 @@
 // morvaneqr-service: the reference HTTP service for the client, on loopback by default.
+#include "PayStandIn.h"
 #include "ReferenceService.h"
 #include "RuleSet.h"
+#include "ShopPaths.h"
 
 #include <CLI/CLI.hpp>
 #include <iostream>
@@ -20,6 +22,13 @@ int main(int argc, char** argv) {
         ->required()
         ->check(CLI::ExistingDirectory);
     app.add_option("--db", dbFile, "SQLite file that records what clients reported");
+    std::string merchantKey, paymentKey;
+    app.add_option("--merchant-key", merchantKey,
+                   "PEM RSA private key of the shop's merchant: with --payment-key, serves the shop's orders")
+        ->check(CLI::ExistingFile);
+    app.add_option("--payment-key", paymentKey,
+                   "PEM RSA private key of the payment stand-in (/alipay/pay), which signs payment results")
+        ->check(CLI::ExistingFile);
     CLI11_PARSE(app, argc, argv);
 
     std::string why;
@@ -39,6 +48,23 @@ int main(int argc, char** argv) {
         return 1;
     }
     ReferenceService service(ruleset, std::move(store), std::move(dovi));
+    if (!merchantKey.empty() || !paymentKey.empty()) {
+        auto merchant = KeyPair::load(merchantKey);
+        auto payment = KeyPair::load(paymentKey);
+        if (!merchant || !payment) {
+            std::cerr << "morvaneqr-service: the shop needs both --merchant-key and --payment-key, each a PEM RSA "
+                         "private key\n";
+            return 1;
+        }
+        auto orders = ShopStore::open(dbFile);
+        auto payments = PaymentStore::open(dbFile);
+        if (!orders || !payments) {
+            std::cerr << "morvaneqr-service: cannot keep the shop's orders in " << dbFile << "\n";
+            return 1;
+        }
+        service.addPaths(std::make_unique<ShopPaths>(ShopPaths::Config{*merchant, *payment}, std::move(orders)));
+        service.addPaths(std::make_unique<PayStandIn>(merchant->publicPem, *payment, std::move(payments)));
+    }
     const int bound = service.bind(host, port);
     if (bound <= 0) {
         std::cerr << "morvaneqr-service: cannot listen on " << host << ":" << port << "\n";
