@@ -31,14 +31,6 @@ public:
     // A text prompt; nothing when cancelled.
     virtual void prompt(const std::string& title, const std::string& message, const std::string& initial,
                         std::function<void(std::optional<std::string>)> done) = 0;
-    // The keyboard a text prompt asks for.
-    enum class Keyboard { Default, NumberPad, PhonePad, Email };
-    // A text prompt whose field takes the keyboard focus at once with the given keyboard;
-    // a front end without keyboards shows the plain prompt.
-    virtual void promptWithKeyboard(const std::string& title, const std::string& message, const std::string& initial,
-                                    Keyboard /*keyboard*/, std::function<void(std::optional<std::string>)> done) {
-        prompt(title, message, initial, std::move(done));
-    }
     // A picker over options; nothing when cancelled.
     virtual void pick(const std::string& title, const std::vector<std::string>& options, int selected,
                       std::function<void(std::optional<int>)> done) = 0;

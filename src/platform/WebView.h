@@ -28,9 +28,6 @@ public:
     virtual void setDelegate(WebViewDelegate* delegate) = 0;
     // Loads an address; ignoreCache asks for a fresh copy instead of cached data.
     virtual void loadRequest(const std::string& url, bool ignoreCache) = 0;
-    // Loads an address with a POST request whose body is `body` (form-encoded UTF-8). A
-    // view that cannot post loads the address with a plain request.
-    virtual void loadPostRequest(const std::string& url, const std::string& /*body*/) { loadRequest(url, true); }
     virtual void loadHTMLString(const std::string& html, const std::string& baseUrl) = 0;
     // Evaluates a script in the page and returns its result as text ("" when none).
     virtual std::string evaluate(const std::string& script) = 0;

@@ -1,6 +1,7 @@
 #include "shop/HandlePromptBox.h"
 
 #include "platform/Environment.h"
+#include "platform/KeyboardPrompt.h"
 
 #include <cctype>
 #include <vector>
@@ -20,14 +21,14 @@ std::vector<std::string> fields(const std::string& content) {
     }
 }
 
-Ui::Keyboard keyboardFor(const std::string& kind) {
+KeyboardPrompt::Keyboard keyboardFor(const std::string& kind) {
     if (kind == "number")
-        return Ui::Keyboard::NumberPad;
+        return KeyboardPrompt::Keyboard::NumberPad;
     if (kind == "tel")
-        return Ui::Keyboard::PhonePad;
+        return KeyboardPrompt::Keyboard::PhonePad;
     if (kind == "email")
-        return Ui::Keyboard::Email;
-    return Ui::Keyboard::Default;
+        return KeyboardPrompt::Keyboard::Email;
+    return KeyboardPrompt::Keyboard::Default;
 }
 } // namespace
 
@@ -92,10 +93,11 @@ void HandlePromptBox::performActionWithController(HostController* host, bool) {
         });
         return;
     }
-    env().ui().promptWithKeyboard(title, "\n\n", oldValue, keyboardFor(kind), [this](std::optional<std::string> text) {
-        if (text)
-            answer(*text);
-    });
+    KeyboardPrompt::prompt(env().ui(), title, "\n\n", oldValue, keyboardFor(kind),
+                           [this](std::optional<std::string> text) {
+                               if (text)
+                                   answer(*text);
+                           });
 }
 
 void HandlePromptBox::answer(const std::string& value) {

@@ -2,6 +2,8 @@
 
 #include "platform/Environment.h"
 
+#include <algorithm>
+#include <mutex>
 #include <nlohmann/json.hpp>
 
 namespace morvane {

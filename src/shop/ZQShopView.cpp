@@ -1,6 +1,7 @@
 #include "shop/ZQShopView.h"
 
 #include "platform/Environment.h"
+#include "platform/PostingWebView.h"
 
 namespace morvane {
 
@@ -41,7 +42,7 @@ void ZQShopView::loadShopHref(const std::string& href, const std::string& method
     if (method == "POST") {
         const auto q = href.find('?');
         const std::string query = q == std::string::npos ? "" : href.substr(q + 1, href.find('#', q) - q - 1);
-        shopWebView.view().loadPostRequest(href, query);
+        PostingWebView::load(shopWebView.view(), href, query);
     } else {
         shopWebView.loadRequest(href, true);
     }

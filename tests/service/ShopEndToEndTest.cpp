@@ -45,7 +45,7 @@ protected:
     }
     std::string orderCommand(const std::string& paytype) const {
         return "http://client[paycommit:?paytype=" + paytype + "&url=" + service->base() +
-               "/loganal/shop/order?goods_id=7&num=2]";
+               "/loganal/shop/order?goods_id=7&amp;num=2]";
     }
     static std::vector<json> shopEvents(const json& events) {
         std::vector<json> out;

@@ -32,7 +32,7 @@ TEST_F(PromptBoxTest, AsksForTheKindOfValueAndCallsBackWithFieldAndValue) {
         std::vector<std::string> answers;
         std::string dialog;            // "prompt" or "pick"
         std::vector<std::string> rows; // the picker's rows, or the prompt's initial text
-        Ui::Keyboard keyboard;
+        KeyboardPrompt::Keyboard keyboard;
         std::vector<std::string> scripts;
     };
     const std::vector<Case> cases{
@@ -41,7 +41,7 @@ TEST_F(PromptBoxTest, AsksForTheKindOfValueAndCallsBackWithFieldAndValue) {
          {"3"},
          "pick",
          {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"},
-         Ui::Keyboard::Default,
+         KeyboardPrompt::Keyboard::Default,
          {"fill('qty','3');"}},
         {"payment choice gives name and value",
          "支付方式_payment_true_{\"name\":\"支付宝\",\"value\":\"alipay\"},{\"name\":\"货到付款\",\"value\":\"cod\"}_"
@@ -49,55 +49,62 @@ TEST_F(PromptBoxTest, AsksForTheKindOfValueAndCallsBackWithFieldAndValue) {
          {"货到付款"},
          "pick",
          {"支付宝", "货到付款"},
-         Ui::Keyboard::Default,
+         KeyboardPrompt::Keyboard::Default,
          {"fill('pay','货到付款_cod');"}},
         {"telephone on a phone pad",
          "电话_tel_0_138_phone",
          {"13800138000"},
          "prompt",
          {"138"},
-         Ui::Keyboard::PhonePad,
+         KeyboardPrompt::Keyboard::PhonePad,
          {"fill('phone','13800138000');"}},
         {"number typed on a number pad",
          "数量_number_NO_2_qty",
          {"5"},
          "prompt",
          {"2"},
-         Ui::Keyboard::NumberPad,
+         KeyboardPrompt::Keyboard::NumberPad,
          {"fill('qty','5');"}},
         {"e-mail keyboard",
          "邮箱_email_0__mail",
          {"li@example.cn"},
          "prompt",
          {""},
-         Ui::Keyboard::Email,
+         KeyboardPrompt::Keyboard::Email,
          {"fill('mail','li@example.cn');"}},
         {"a typed quote arrives as typed",
          "姓名_text_0__name",
          {"O'Brien\\"},
          "prompt",
          {""},
-         Ui::Keyboard::Default,
+         KeyboardPrompt::Keyboard::Default,
          {"fill('name','O\\'Brien\\\\');"}},
-        {"cancelled text asks nothing back", "姓名_text_0_Li_name", {}, "prompt", {"Li"}, Ui::Keyboard::Default, {}},
+        {"cancelled text asks nothing back",
+         "姓名_text_0_Li_name",
+         {},
+         "prompt",
+         {"Li"},
+         KeyboardPrompt::Keyboard::Default,
+         {}},
         {"cancelled picker asks nothing back",
          "数量_number_1_{\"min\":2,\"max\":3}_qty",
          {},
          "pick",
          {"2", "3"},
-         Ui::Keyboard::Default,
+         KeyboardPrompt::Keyboard::Default,
          {}},
         {"a range that is not JSON leaves the picker empty",
          "数量_number_1_1-3_qty",
          {},
          "pick",
          {},
-         Ui::Keyboard::Default,
+         KeyboardPrompt::Keyboard::Default,
          {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ui->events.clear();
+        keyboardUi->keyboards.clear();
         host.scripts.clear();
         const auto scripts = prompt(c.content, c.answers);
         ASSERT_EQ(ui->events.size(), 1u);
@@ -106,7 +113,7 @@ TEST_F(PromptBoxTest, AsksForTheKindOfValueAndCallsBackWithFieldAndValue) {
         EXPECT_EQ(shown.buttons, c.rows);
         if (c.dialog == "prompt") {
             EXPECT_EQ(shown.message, "\n\n");
-            EXPECT_EQ(shown.keyboard, c.keyboard);
+            EXPECT_EQ(keyboardUi->keyboards, std::vector<KeyboardPrompt::Keyboard>{c.keyboard});
         }
         EXPECT_EQ(scripts, c.scripts);
     }

@@ -50,7 +50,7 @@ TEST(PaymentSignature, VerifiesOnlyTheSignedTextUnderTheRightKey) {
 
 TEST(PaymentSignature, MissingOrMalformedPrivateKeysSignNothing) {
     for (const std::string& key : {std::string(), std::string("bm90IGEga2V5"), shopKeys(0).publicPem,
-                                  std::string("-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n")})
+                                   std::string("-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n")})
         EXPECT_FALSE(PaymentSignature::sign(kOrder, key)) << key;
 }
 

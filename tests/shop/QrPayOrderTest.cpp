@@ -1,5 +1,6 @@
 #include "shop/QrPayOrder.h"
 #include "bridge/WebViewAction.h"
+#include "platform/Text.h"
 #include "services/MorvaneQRAPP.h"
 #include "shop/PaymentResult.h"
 #include "shop/PaymentSignature.h"
@@ -21,7 +22,7 @@ class ShopOrderTest : public ShopTest {
 protected:
     ShopOrderTest() {
         screen->viewDidLoad();
-        view = views.back();
+        view = postingViews.back();
     }
     // The shop server's answer for an order, with the merchant key of pair 0 and the
     // payment service's public key of pair 1.
@@ -39,11 +40,16 @@ protected:
                 {"user_login_state", loggedIn}};
     }
     void paycommit(const std::string& paytype, const std::string& url = kOrderUrl) {
-        WebViewAction(screen.get()).doAction("http://client[paycommit:?paytype=" + paytype + "&url=" + url + "]");
+        // An "&" inside a query value is written "&amp;", as the pages do.
+        WebViewAction(screen.get())
+            .doAction("http://client[paycommit:?paytype=" + paytype + "&url=" + text::replaceAll(url, "&", "&amp;") +
+                      "]");
         settle();
     }
     // Places an order whose answer is `reply` and lets everything run.
     void order(HttpResponse reply) {
+        http = std::make_shared<FakeHttp>(home.env().loop());
+        home.env().setHttp(http);
         http->route("/loganal/shop/order", reply);
         paycommit("alipay");
     }
@@ -59,7 +65,7 @@ protected:
     std::string lastLoad() const { return view->loaded.empty() ? "" : view->loaded.back(); }
 
     std::shared_ptr<ShopViewController> screen = std::make_shared<ShopViewController>();
-    std::shared_ptr<FakeWebView> view;
+    std::shared_ptr<PostingFakeWebView> view;
 };
 
 TEST_F(ShopOrderTest, PaycommitSubmitsOrPaysOnTheWeb) {
@@ -115,8 +121,6 @@ TEST_F(ShopOrderTest, AnswersThatAreNoOrderStopWithTheirMessage) {
         SCOPED_TRACE(c.name);
         view->scripts.clear();
         ui->events.clear();
-        http = std::make_shared<FakeHttp>(home.env().loop());
-        home.env().setHttp(http);
         order(c.reply);
         ASSERT_TRUE(ui->lastAlert());
         EXPECT_EQ(ui->lastAlert()->title, "温馨提示");
@@ -175,7 +179,9 @@ TEST_F(ShopOrderTest, HandOverFailuresHaveTheirOwnMessages) {
         alipay->installed = c.installed;
         alipay->orders.clear();
         ui->events.clear();
-        order({200, c.answer.dump(), {}, ""});
+        // The answer goes on to the hand-over (the application may have gone since the
+        // page's check).
+        QrPayOrder::shared().sendAlipay(c.answer.dump());
         ASSERT_EQ(alipay->orders.size(), 1u);
         EXPECT_EQ(alipay->orders[0].empty(), c.message == "签名错误！");
         ASSERT_TRUE(ui->lastAlert());

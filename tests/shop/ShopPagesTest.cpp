@@ -55,14 +55,14 @@ TEST_F(ShopPagesTest, TheOrderScreenShowsTheListAndFollowsTheShopNotifications) 
     screen->viewDidLoad();
     screen->viewWillAppear();
     EXPECT_TRUE(screen->hidesTabBar);
-    auto& view = *views.back();
+    auto& view = *postingViews.back();
     EXPECT_EQ(view.loaded, std::vector<std::string>{ShopRoutes::orderList()});
     EXPECT_TRUE(screen->shopView()->shopWebView.toolbarHidden());
 
     // Every shop view follows the two notifications; a GET is a plain load.
     auto page = ScanResultViewController::fromCameraScan("ZQ_PM_1_x", "qrcode");
     page->viewDidLoad();
-    auto& pageView = *views.back();
+    auto& pageView = *postingViews.back();
     home.env().notifications().post("pAlipayStatus", {{"shop_href", "file:///a/pm.html#!~x"}, {"method", "GET"}});
     home.env().notifications().post("pShopGoBack");
     settle();

@@ -71,16 +71,6 @@ void FakeUi::prompt(const std::string& title, const std::string& message, const 
         done(a);
 }
 
-void FakeUi::promptWithKeyboard(const std::string& title, const std::string& message, const std::string& initial,
-                                Keyboard keyboard, std::function<void(std::optional<std::string>)> done) {
-    auto a = next();
-    Event e{"prompt", title, message, {initial}, nullptr, a.value_or("")};
-    e.keyboard = keyboard;
-    events.push_back(e);
-    if (done)
-        done(a);
-}
-
 void FakeUi::pick(const std::string& title, const std::vector<std::string>& options, int,
                   std::function<void(std::optional<int>)> done) {
     auto a = next();

@@ -20,8 +20,7 @@ public:
         std::string message;
         std::vector<std::string> buttons; // cancel first (when there is one), then the others
         std::shared_ptr<Screen> screen;
-        std::string answer;                    // the button chosen / text entered, "" when cancelled
-        Keyboard keyboard = Keyboard::Default; // of a prompt
+        std::string answer; // the button chosen / text entered, "" when cancelled
     };
 
     std::vector<Event> events;
@@ -38,8 +37,6 @@ public:
                      std::function<void(int)> done) override;
     void prompt(const std::string& title, const std::string& message, const std::string& initial,
                 std::function<void(std::optional<std::string>)> done) override;
-    void promptWithKeyboard(const std::string& title, const std::string& message, const std::string& initial,
-                            Keyboard keyboard, std::function<void(std::optional<std::string>)> done) override;
     void pick(const std::string& title, const std::vector<std::string>& options, int selected,
               std::function<void(std::optional<int>)> done) override;
     void toast(const std::string& text) override;

@@ -17,7 +17,6 @@ public:
     std::vector<std::string> scripts;           // every script evaluated
     std::map<std::string, std::string> answers; // script -> result
     std::vector<std::string> htmlLoaded;
-    std::vector<std::string> posted; // bodies of POST loads
     bool loading = false;
     int backSteps = 0, forwardSteps = 0;
     bool stopped = false;
@@ -47,10 +46,6 @@ public:
 
     void setDelegate(WebViewDelegate* d) override { delegate = d; }
     void loadRequest(const std::string& url, bool) override { navigate(url, NavigationType::Other); }
-    void loadPostRequest(const std::string& url, const std::string& body) override {
-        posted.push_back(body);
-        navigate(url, NavigationType::FormSubmitted);
-    }
     void loadHTMLString(const std::string& html, const std::string&) override {
         htmlLoaded.push_back(html);
         loading = true;
