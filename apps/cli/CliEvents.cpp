@@ -127,6 +127,8 @@ CliEvents::~CliEvents() {
     if (!installed_ || !Environment::hasCurrent())
         return;
     Environment& e = env();
+    for (auto token : observers_)
+        e.notifications().removeObserver(token);
     e.setUi(std::make_shared<NullUi>());
     Launcher::setShared(nullptr);
     Composer::setShared(nullptr);
@@ -143,6 +145,13 @@ void CliEvents::install() {
     composer->written = [this](const std::filesystem::path& p) { add({{"event", "file"}, {"path", p.string()}}); };
     Composer::setShared(composer);
     Pasteboard::setShared(std::make_shared<RecordingPasteboard>(*this, e.paths().home / "pasteboard.txt"));
+    // The shop views load what the payment steps tell them: shown as "shop" events.
+    observers_.push_back(e.notifications().addObserver("pAlipayStatus", [this](const nlohmann::json& info) {
+        add({{"event", "shop"}, {"method", info.value("method", "")}, {"url", info.value("shop_href", "")}});
+    }));
+    observers_.push_back(e.notifications().addObserver("pShopGoBack", [this](const nlohmann::json&) {
+        add({{"event", "shop"}, {"method", "back"}, {"url", ""}});
+    }));
     WebView::setFactory([this] {
         auto view = std::make_shared<HeadlessWebView>();
         view->scriptEvaluated = [this](const std::string& script) { add({{"event", "script"}, {"script", script}}); };

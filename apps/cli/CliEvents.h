@@ -18,9 +18,9 @@ std::string joined(const std::vector<std::string>& list);
 
 // What a page session shows, in order: dialogs and menus (answered from --answer, a
 // terminal prompt, or cancelled), scripts run in the page, URLs opened outside, screens
-// presented, files written and summary changes. Installing it puts a recording Ui,
-// launcher, composer, pasteboard and headless web views into the client environment.
-// Human output prints each event as it happens; JSON output collects them for the end.
+// presented, files written, summary changes and what the shop views are told to show. Installing it puts a recording
+// Ui, launcher, composer, pasteboard and headless web views into the client environment. Human output prints each event
+// as it happens; JSON output collects them for the end.
 class CliEvents {
 public:
     CliEvents(CliContext& ctx, std::vector<std::string> answers);
@@ -51,6 +51,7 @@ public:
 private:
     CliContext& ctx_;
     std::deque<std::string> answers_;
+    std::vector<uint64_t> observers_; // the shop views' notifications, shown as events
     bool muted_ = false;
     bool installed_ = false;
     nlohmann::json events_ = nlohmann::json::array();

@@ -5,10 +5,8 @@
 #include "bridge/HostController.h"
 #include "bridge/ScanResultViewController.h"
 #include "bridge/WebViewAction.h"
-#include "create/HandleDovi.h"
-#include "create/HandleQrcode.h"
 #include "platform/Environment.h"
-#include "share/HandleShare.h"
+#include "shell/MorvaneQRAppDelegate.h"
 
 #include <algorithm>
 #include <cctype>
@@ -61,9 +59,7 @@ void addBridgeCommand(CLI::App& app, CliContext& ctx) {
             return;
         }
         ctx.enterClient();
-        HandleDovi::registerClass(); // the handlers of the layers above the bridge
-        HandleQrcode::registerClass();
-        HandleShare::registerClass();
+        MorvaneQRAppDelegate::registerHandlerClasses();
         CliEvents events(ctx, opts->answers);
         events.install();
         std::shared_ptr<HostController> host;

@@ -11,6 +11,7 @@ void addRulesCommand(CLI::App& app, CliContext& ctx);
 void addDecodeCommand(CLI::App& app, CliContext& ctx);
 void addInterpretCommand(CLI::App& app, CliContext& ctx);
 void addOpenCommand(CLI::App& app, CliContext& ctx);
+void addOpenUrlCommand(CLI::App& app, CliContext& ctx);
 void addScanCommand(CLI::App& app, CliContext& ctx);
 void addInputCommand(CLI::App& app, CliContext& ctx);
 void addCameraCommand(CLI::App& app, CliContext& ctx);

@@ -4,18 +4,14 @@
 
 #include "account/Users.h"
 #include "bridge/ScanResultViewController.h"
-#include "create/HandleDovi.h"
-#include "create/HandleQrcode.h"
-#include "share/HandleShare.h"
+#include "shell/MorvaneQRAppDelegate.h"
 
 namespace morvane::cli {
 
 nlohmann::json openResultPage(CliContext& ctx, const ResultPageInput& input, CliEvents& events) {
     ctx.enterClient();
     // The handlers of the layers above the bridge join the registry before a page loads.
-    HandleDovi::registerClass();
-    HandleQrcode::registerClass();
-    HandleShare::registerClass();
+    MorvaneQRAppDelegate::registerHandlerClasses();
     // A stored login is restored first, so the page records into the store in use.
     Users::shared();
     const size_t before = events.events().size();

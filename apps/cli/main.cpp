@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
     addDecodeCommand(app, ctx);
     addInterpretCommand(app, ctx);
     addOpenCommand(app, ctx);
+    addOpenUrlCommand(app, ctx);
     addScanCommand(app, ctx);
     addInputCommand(app, ctx);
     addCameraCommand(app, ctx);

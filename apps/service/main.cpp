@@ -1,6 +1,8 @@
 // morvaneqr-service: the reference HTTP service for the client, on loopback by default.
+#include "PayStandIn.h"
 #include "ReferenceService.h"
 #include "RuleSet.h"
+#include "ShopPaths.h"
 #include "TencentWeiboTestPaths.h"
 #include "WeiboBindingPaths.h"
 
@@ -27,6 +29,13 @@ int main(int argc, char** argv) {
     app.add_option("--tencent-client-id", tencentClientId,
                    "Client id the Tencent Weibo stand-in accepts (served on loopback addresses only)");
     app.add_option("--tencent-client-secret", tencentClientSecret, "Client secret the Tencent Weibo stand-in accepts");
+    std::string merchantKey, paymentKey;
+    app.add_option("--merchant-key", merchantKey,
+                   "PEM RSA private key of the shop's merchant: with --payment-key, serves the shop's orders")
+        ->check(CLI::ExistingFile);
+    app.add_option("--payment-key", paymentKey,
+                   "PEM RSA private key of the payment stand-in (/alipay/pay), which signs payment results")
+        ->check(CLI::ExistingFile);
     CLI11_PARSE(app, argc, argv);
 
     std::string why;
@@ -57,6 +66,23 @@ int main(int argc, char** argv) {
     if (host == "127.0.0.1" || host == "::1" || host == "localhost")
         service.addPaths(
             std::make_unique<TencentWeiboTestPaths>(std::move(tencent), tencentClientId, tencentClientSecret));
+    if (!merchantKey.empty() || !paymentKey.empty()) {
+        auto merchant = KeyPair::load(merchantKey);
+        auto payment = KeyPair::load(paymentKey);
+        if (!merchant || !payment) {
+            std::cerr << "morvaneqr-service: the shop needs both --merchant-key and --payment-key, each a PEM RSA "
+                         "private key\n";
+            return 1;
+        }
+        auto orders = ShopStore::open(dbFile);
+        auto payments = PaymentStore::open(dbFile);
+        if (!orders || !payments) {
+            std::cerr << "morvaneqr-service: cannot keep the shop's orders in " << dbFile << "\n";
+            return 1;
+        }
+        service.addPaths(std::make_unique<ShopPaths>(ShopPaths::Config{*merchant, *payment}, std::move(orders)));
+        service.addPaths(std::make_unique<PayStandIn>(merchant->publicPem, *payment, std::move(payments)));
+    }
     const int bound = service.bind(host, port);
     if (bound <= 0) {
         std::cerr << "morvaneqr-service: cannot listen on " << host << ":" << port << "\n";

@@ -272,9 +272,10 @@ bool ScanResultViewController::webViewShouldStartLoad(const std::string&, Naviga
 }
 
 void ScanResultViewController::webViewDidFinishLoad() {
-    if (!result_ || !webView_)
+    // The shop view reports its loads here too: its page's title names the entry.
+    if (!result_ || (!webView_ && !shopView_))
         return;
-    const std::string title = webView_->evaluate("document.title");
+    const std::string title = webView_ ? webView_->evaluate("document.title") : shopView_->evaluate("document.title");
     if (title.empty() || result_->summary.find("$title$") == std::string::npos)
         return;
     saveSummary(text::replaceAll(result_->summary, "$title$", title));

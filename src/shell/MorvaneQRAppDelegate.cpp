@@ -8,6 +8,7 @@
 #include "platform/Reachability.h"
 #include "services/BIPlistManager.h"
 #include "share/HandleShare.h"
+#include "shop/MorvaneShop.h"
 #include "update/ResourceCache.h"
 
 namespace morvane {
@@ -25,15 +26,18 @@ MorvaneQRAppDelegate::~MorvaneQRAppDelegate() {
         env().notifications().removeObserver(networkObserver_);
 }
 
+void MorvaneQRAppDelegate::registerHandlerClasses() {
+    HandleDovi::registerClass();
+    HandleQrcode::registerClass();
+    HandleShare::registerClass();
+    MorvaneShop::addMoreAndAction();
+}
+
 int MorvaneQRAppDelegate::currentNetworkStatus() {
     return Reachability::currentReachabilityStatus();
 }
 
 void MorvaneQRAppDelegate::didFinishLaunching() {
-    // The handler classes above the bridge join the registry before any page can load.
-    HandleDovi::registerClass();
-    HandleQrcode::registerClass();
-    HandleShare::registerClass();
     // The agent every web view of the client sends: the platform's own and the client's.
     UserAgent::registerUserAgent();
     call(hooks.registerWeChat);
@@ -59,7 +63,7 @@ void MorvaneQRAppDelegate::didFinishLaunching() {
     if (!rootViewController)
         rootViewController = RootViewController::create();
     call(hooks.handleLaunchNotification);
-    call(hooks.registerShopHandlers);
+    registerHandlerClasses();
     // A launch with the same client version and its caches in place enters at once; any
     // other (first run, upgrade, pages missing) installs first.
     if (!ResourceCache::isInstallNeeded()) {

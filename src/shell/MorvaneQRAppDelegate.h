@@ -23,7 +23,6 @@ public:
         std::function<void()> fetchPartnerParameters;
         std::function<void()> registerForRemoteNotifications;
         std::function<void()> handleLaunchNotification;
-        std::function<void()> registerShopHandlers;
         // The network watcher: told the status at launch and at every change after.
         std::function<void(int status)> networkChanged;
     };
@@ -41,6 +40,9 @@ public:
 
     // application:didFinishLaunchingWithOptions:
     void didFinishLaunching();
+    // The page command handlers of the layers above the bridge (editable codes, codes,
+    // share, the shop's two) join the registry; every front end calls it before a page loads.
+    static void registerHandlerClasses();
     // The network monitor's status: 0 none, 1 mobile data, 2 Wi-Fi.
     static int currentNetworkStatus();
 

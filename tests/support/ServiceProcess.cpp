@@ -11,7 +11,8 @@ extern char** environ;
 
 namespace morvane::test {
 
-ServiceProcess::ServiceProcess(const std::filesystem::path& ruleset, const std::filesystem::path& db) {
+ServiceProcess::ServiceProcess(const std::filesystem::path& ruleset, const std::filesystem::path& db,
+                               const std::vector<std::string>& extraArgs) {
     int out[2];
     if (pipe(out))
         return;
@@ -23,6 +24,7 @@ ServiceProcess::ServiceProcess(const std::filesystem::path& ruleset, const std::
     posix_spawn_file_actions_addclose(&actions, out[1]);
     std::vector<std::string> args = {MORVANE_SERVICE,  "--port", "0",        "--ruleset",
                                      ruleset.string(), "--db",   db.string()};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());

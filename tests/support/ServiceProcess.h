@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace morvane::test {
 
@@ -9,7 +10,9 @@ namespace morvane::test {
 // port, serving `ruleset` and recording reports in `db`. Stopped when destroyed.
 class ServiceProcess {
 public:
-    ServiceProcess(const std::filesystem::path& ruleset, const std::filesystem::path& db);
+    // `extraArgs` follow the usual ones (e.g. the shop's key files).
+    ServiceProcess(const std::filesystem::path& ruleset, const std::filesystem::path& db,
+                   const std::vector<std::string>& extraArgs = {});
     ~ServiceProcess();
     ServiceProcess(const ServiceProcess&) = delete;
     ServiceProcess& operator=(const ServiceProcess&) = delete;
