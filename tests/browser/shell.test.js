@@ -205,6 +205,8 @@ async function main() {
         await desk.click('#tabbar button[data-tab="1"]');
         await screenIs(desk, 'AVCamViewController');
         await screenIs(desk, 'ScanResultViewController');
+        const wideFrame = await (await desk.waitForSelector('iframe.page')).contentFrame();
+        await wideFrame.waitForFunction((t) => document.body.innerText.includes(t), CODE_TEXT, { timeout: 10000 });
         await shot(desk, 'result-1280');
         await wide.close();
         await context.close();
