@@ -2,33 +2,15 @@
 
 #include "platform/FileUtil.h"
 #include "platform/Text.h"
+#include "platform/Uuid.h"
 
 #include <chrono>
 #include <future>
 #include <httplib.h>
-#include <random>
-#include <sys/random.h>
 
 namespace morvane {
 
 namespace {
-
-// 128 random bits as 32 hex digits.
-std::string randomKey() {
-    unsigned char b[16];
-    if (getrandom(b, sizeof b, 0) != static_cast<ssize_t>(sizeof b)) {
-        std::random_device rd;
-        for (auto& x : b)
-            x = static_cast<unsigned char>(rd());
-    }
-    static const char hex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : b) {
-        out += hex[c >> 4];
-        out += hex[c & 15];
-    }
-    return out;
-}
 
 // Compares without stopping at the first difference, so the time taken tells nothing.
 bool sameSecret(const std::string& a, const std::string& b) {
@@ -85,18 +67,16 @@ void sendJson(httplib::Response& res, const std::optional<nlohmann::json>& body)
     res.set_content(body->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json");
 }
 
-// Path bytes outside the unreserved set and "/" are percent-encoded.
+// Each segment of a relative path percent-encoded as a URL path.
 std::string encodePath(const std::string& path) {
-    static const char hex[] = "0123456789ABCDEF";
     std::string out;
-    for (unsigned char c : path) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
-            out += char(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
+    size_t start = 0;
+    for (size_t slash = path.find('/');; slash = path.find('/', start)) {
+        out += text::encodeURL(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        if (slash == std::string::npos)
+            break;
+        out += '/';
+        start = slash + 1;
     }
     return out;
 }
@@ -105,8 +85,8 @@ std::string encodePath(const std::string& path) {
 
 ShellServer::ShellServer(RunLoop& loop, ShellChannel& channel, std::filesystem::path assets,
                          std::filesystem::path documents)
-    : loop_(loop), channel_(channel), assets_(std::move(assets)), documents_(std::move(documents)), token_(randomKey()),
-      frameKey_(randomKey()) {}
+    : loop_(loop), channel_(channel), assets_(std::move(assets)), documents_(std::move(documents)),
+      token_(randomHex(16)), frameKey_(randomHex(16)) {}
 
 ShellServer::~ShellServer() {
     stop();

@@ -16,33 +16,11 @@ const path = require('path');
 const http = require('http');
 const assert = require('assert');
 const { spawn, execFileSync } = require('child_process');
+const { arg, loadChromium, BROWSER_ARGS } = require('./harness');
 
-const SKIP = 77;
-const args = process.argv.slice(2);
-const arg = (name, def) => {
-    const i = args.indexOf(name);
-    return i >= 0 ? args[i + 1] : def;
-};
 const cli = path.resolve(arg('--cli', path.join(__dirname, '../../build/morvaneqr')));
 const outDir = path.resolve(arg('--out', path.join(os.tmpdir(), 'morvane-shell')));
-const chromiumPath = process.env.MORVANE_CHROMIUM || '/usr/bin/chromium';
-const inCi = process.env.CI === 'true';
-
-function skipOrFail(message) {
-    if (inCi) {
-        console.error('FAIL: ' + message);
-        process.exit(1);
-    }
-    console.log('SKIP: ' + message + ' (run scripts/setup)');
-    process.exit(SKIP);
-}
-let chromium;
-try {
-    ({ chromium } = require('playwright-core'));
-} catch (e) {
-    skipOrFail('npm package playwright-core is not installed');
-}
-if (!fs.existsSync(chromiumPath)) skipOrFail(chromiumPath + ' is not installed');
+const { chromium, chromiumPath } = loadChromium();
 
 const CODE_TEXT = 'MorvaneQR shell test 扫一扫';
 
@@ -104,9 +82,8 @@ async function main() {
     const browser = await chromium.launch({
         executablePath: chromiumPath,
         headless: true,
-        args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-            '--disable-component-update', '--disable-sync', '--use-fake-device-for-media-stream',
-            '--use-fake-ui-for-media-stream', '--use-file-for-fake-video-capture=' + video],
+        args: BROWSER_ARGS.concat(['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream',
+            '--use-file-for-fake-video-capture=' + video]),
     });
     const problems = [];
     const shot = (page, name) => page.screenshot({ path: path.join(outDir, 'shell-' + name + '.png') });
