@@ -78,7 +78,8 @@
                 video.srcObject = s;
                 var track = s.getVideoTracks()[0];
                 var caps = track && track.getCapabilities ? track.getCapabilities() : {};
-                send({ type: 'cameraCaps', torch: !!caps.torch });
+                send({ type: 'cameraCaps', torch: !!caps.torch,
+                    focus: !!(caps.focusMode && caps.focusMode.indexOf('single-shot') >= 0 && 'pointsOfInterest' in caps) });
                 video.play().catch(function () {});
                 pump();
             })
@@ -104,10 +105,11 @@
             .catch(function () {})
             .then(function () { sending = false; setTimeout(pump, 30); });
     }
-    function setTorch(on) {
+    function constrain(c) {
         var track = stream && stream.getVideoTracks()[0];
-        if (track && track.applyConstraints) track.applyConstraints({ advanced: [{ torch: on }] }).catch(function () {});
+        if (track && track.applyConstraints) track.applyConstraints({ advanced: [c] }).catch(function () {});
     }
+    function setTorch(on) { constrain({ torch: on }); }
 
     // ---- pictures ----
     var picker = document.getElementById('picker');
@@ -472,6 +474,9 @@
             break;
         case 'camera': if (!m.on) stopCamera(); break;
         case 'torch': setTorch(m.on); break;
+        // The point comes in 0..1 of the landscape sensor frame, as the track takes it.
+        case 'focusPoint': constrain({ pointsOfInterest: [{ x: m.x, y: m.y }] }); break;
+        case 'focusMode': constrain({ focusMode: m.mode }); break;
         case 'sound': beep(); break;
         case 'vibrate':
             // Browsers refuse vibration before the user's first tap on the page.

@@ -351,6 +351,7 @@ nlohmann::json ShellSession::input(const nlohmann::json& in) {
         out = cameraInput(in);
     } else if (type == "cameraCaps") {
         camera_->torchAvailable = in.value("torch", false);
+        camera_->focusAvailable = in.value("focus", false);
     } else if (type == "result") {
         auto page = topAs<ScanResultViewController>();
         if (!page)

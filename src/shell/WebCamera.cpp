@@ -24,6 +24,23 @@ void WebCamera::setTorch(bool on) {
     channel_.send({{"t", "torch"}, {"on", on}});
 }
 
+bool WebCamera::lockForConfiguration(std::string& description, std::string& reason) {
+    if (focusAvailable)
+        return true;
+    return Camera::lockForConfiguration(description, reason);
+}
+
+void WebCamera::setFocusPointOfInterest(PointF point) {
+    channel_.send({{"t", "focusPoint"}, {"x", point.x}, {"y", point.y}});
+}
+
+void WebCamera::setFocusMode(FocusMode mode) {
+    channel_.send(
+        {{"t", "focusMode"}, {"mode", mode == FocusMode::ContinuousAutoFocus ? "continuous" : "single-shot"}});
+    if (focusModeChanged)
+        focusModeChanged(mode);
+}
+
 bool WebCamera::deliver(const CameraFrame& frame) {
     if (!running_ || !onFrame_)
         return false;

@@ -174,3 +174,39 @@ TEST_F(ShellSessionTest, TheSettingsSwitchesWriteWhatTheCameraReads) {
     EXPECT_EQ(session->state()["settings"], (nlohmann::json{{"ring", false}, {"vibrate", true}}));
     EXPECT_FALSE(send({{"type", "nonsense"}})["ok"]);
 }
+
+TEST_F(ShellSessionTest, ManualEntryAndPictureDecodeEndOnTheirResultPages) {
+    struct Case {
+        int button;
+        std::string screen;
+        std::function<void()> give;
+        std::string code;
+    };
+    const std::vector<Case> cases{
+        {OverlayView::kInputTag, "input",
+         [&] {
+             EXPECT_TRUE(send({{"type", "manual"}, {"action", "text"}, {"text", "6901234567892"}})["accepted"]);
+             send({{"type", "manual"}, {"action", "search"}});
+         },
+         "6901234567892"},
+        {OverlayView::kDecodeTag, "decode",
+         [&] {
+             EXPECT_TRUE(session->picture(imaging::encodePng(qrPicture("from a picture")))["ok"]);
+             settle();
+             pass(1000); // the decoded text shows for a second first
+         },
+         "from a picture"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(top()["kind"], "camera") << c.screen;
+        send({{"type", "camera"}, {"action", "button"}, {"tag", c.button}});
+        ASSERT_EQ(top()["kind"], c.screen);
+        c.give();
+        ASSERT_EQ(top()["kind"], "result") << c.screen;
+        auto page = std::dynamic_pointer_cast<ScanResultViewController>(session->ui().top());
+        EXPECT_EQ(page->scanResult, c.code);
+        send({{"type", "result"}, {"action", "back"}});
+        pass(100);
+    }
+    EXPECT_FALSE(session->picture("not a picture")["ok"]) << "no decode screen is open";
+}
