@@ -123,7 +123,7 @@ TEST_F(ShellServerTest, FramesServeOnlyCachePagesWithTheHelperAndASandbox) {
     EXPECT_FALSE(server.frameUrl("file://" + docs.string() + "/../../etc/passwd"));
     EXPECT_FALSE(server.frameUrl("http://example.com/"));
     const std::string key = src->substr(0, src->find("/wap/") + 1);
-    for (const std::string path :
+    for (const std::string& path :
          {key + "Preferences.plist", key + "wap/../Preferences.plist", key + "wap/missing.html"}) {
         auto r = c.Get(path.c_str());
         ASSERT_TRUE(r) << path;

@@ -2,11 +2,11 @@
 
 #include "ScanComponent/CodeFixtures.h"
 #include "bridge/ScanResultViewController.h"
+#include "create/PngFixture.h"
 #include "platform/Imaging.h"
 #include "platform/PropertyList.h"
 #include "shell/ShellSession.h"
 
-#include <ZXing/ReadBarcode.h>
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
@@ -33,15 +33,6 @@ std::string unbase64(const std::string& text) {
         ++pad;
     out.resize(size_t(n) - pad);
     return out;
-}
-
-std::string readQr(const std::string& png) {
-    auto load = imaging::decode(png);
-    if (!load)
-        return "";
-    Image grey = imaging::grey(*load.image);
-    ZXing::ImageView view(grey.pixels.data(), grey.width, grey.height, ZXing::ImageFormat::Lum, grey.bytesPerRow);
-    return ZXing::ReadBarcode(view).text();
 }
 
 // The shell's session over a launched client, with the events the browser would get.
@@ -139,7 +130,9 @@ TEST_F(ShellSessionTest, DialogsWaitForTheBrowsersAnswer) {
 TEST_F(ShellSessionTest, AMakeFormGivesACodeThatReadsBackAndAnEmptyOneIsRefused) {
     auto made = send({{"type", "make"}, {"row", 0}, {"fields", {{"text", "来自浏览器"}}}});
     ASSERT_TRUE(made["ok"]) << made.dump();
-    EXPECT_EQ(readQr(unbase64(made["png"])), "来自浏览器");
+    const auto picture = readPngBytes(unbase64(made["png"]));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(decodeQr(*picture), std::string("来自浏览器"));
     EXPECT_EQ(top()["kind"], "qr");
 
     auto empty = send({{"type", "make"}, {"row", 0}, {"fields", {{"text", ""}}}});
