@@ -1,9 +1,10 @@
-# make run  : install dependencies, build, and run the main job on a fresh default home
+# make run  : install dependencies, build, and start the browser shell on the user's home
+# make tour : the scripted tour of the command line on a fresh home
 # make test : install dependencies, build, and run every test
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build run test bench clean
+.PHONY: setup build run tour test bench clean
 
 setup:
 	scripts/setup
@@ -13,6 +14,9 @@ build:
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: setup build
+	scripts/run-shell $(ARGS)
+
+tour: setup build
 	scripts/run-main
 
 test: setup build

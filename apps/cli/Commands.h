@@ -27,6 +27,7 @@ void addCardCommand(CLI::App& app, CliContext& ctx);
 void addMessagesCommand(CLI::App& app, CliContext& ctx);
 void addRegionsCommand(CLI::App& app, CliContext& ctx);
 void addStartCommand(CLI::App& app, CliContext& ctx);
+void addShellCommand(CLI::App& app, CliContext& ctx);
 void addInstallCommand(CLI::App& app, CliContext& ctx);
 void addUpdateCommand(CLI::App& app, CliContext& ctx);
 void addStatusCommand(CLI::App& app, CliContext& ctx);

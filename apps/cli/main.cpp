@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
     addMessagesCommand(app, ctx);
     addRegionsCommand(app, ctx);
     addStartCommand(app, ctx);
+    addShellCommand(app, ctx);
     addInstallCommand(app, ctx);
     addUpdateCommand(app, ctx);
     addStatusCommand(app, ctx);

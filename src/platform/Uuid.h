@@ -7,4 +7,7 @@ namespace morvane {
 // hexadecimal 8-4-4-4-12.
 std::string randomUuid();
 
+// `bytes` fresh random bytes from the same source, as lower-case hexadecimal.
+std::string randomHex(size_t bytes);
+
 } // namespace morvane

@@ -17,36 +17,13 @@ const assert = require('assert');
 const { execFileSync } = require('child_process');
 const { parseCommandUrl, meaning } = require('./clientReader');
 const { cases } = require('./pageCases');
+const { arg, flag, loadChromium, BROWSER_ARGS } = require('./harness');
 
-const SKIP = 77;
-const args = process.argv.slice(2);
-const arg = (name, def) => {
-    const i = args.indexOf(name);
-    return i >= 0 ? args[i + 1] : def;
-};
 const resources = path.resolve(arg('--resources', path.join(__dirname, '../../build/resources')));
 const outDir = path.resolve(arg('--out', path.join(os.tmpdir(), 'morvane-browser')));
-const chromiumPath = process.env.MORVANE_CHROMIUM || '/usr/bin/chromium';
-const inCi = process.env.CI === 'true';
-const allScreenshots = args.includes('--all-screenshots'); // one per case, for a look at every page
+const allScreenshots = flag('--all-screenshots'); // one per case, for a look at every page
 const only = arg('--only', null); // run the cases whose name contains this text
-
-function skipOrFail(message) {
-    if (inCi) {
-        console.error('FAIL: ' + message);
-        process.exit(1);
-    }
-    console.log('SKIP: ' + message + ' (run scripts/setup)');
-    process.exit(SKIP);
-}
-
-let chromium;
-try {
-    ({ chromium } = require('playwright-core'));
-} catch (e) {
-    skipOrFail('npm package playwright-core is not installed');
-}
-if (!fs.existsSync(chromiumPath)) skipOrFail(chromiumPath + ' is not installed');
+const { chromium, chromiumPath } = loadChromium();
 
 const DATE = '2026-12-13';
 const SECURE_HOST = 'http://127.0.0.1:8418';
@@ -246,8 +223,7 @@ async function runWithoutHost(browser, rules, cache) {
     const browser = await chromium.launch({
         executablePath: chromiumPath,
         headless: true,
-        args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-            '--disable-component-update', '--disable-sync'], // Playwright adds a fresh --user-data-dir
+        args: BROWSER_ARGS,
     });
     try {
         for (const c of cases.filter((x) => !only || x.name.includes(only))) {

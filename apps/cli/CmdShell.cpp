@@ -1,0 +1,85 @@
+// morvaneqr shell [--port N] [--no-browser]: the client in a browser, served on 127.0.0.1
+// until interrupted.
+#include "CliContext.h"
+#include "Commands.h"
+
+#include "platform/Environment.h"
+#include "platform/linux/LinuxLauncher.h"
+#include "shell/ShellServer.h"
+#include "shell/ShellSession.h"
+
+#include <csignal>
+#include <iostream>
+#include <pthread.h>
+#include <thread>
+
+namespace morvane::cli {
+
+namespace {
+
+struct ShellOptions {
+    int port = 0;
+    bool noBrowser = false;
+};
+
+void runShell(CliContext& ctx, const ShellOptions& o) {
+    // SIGINT and SIGTERM end the shell: they are taken by one thread that stops the loop,
+    // and blocked everywhere else (the server's threads inherit the mask).
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    ctx.openEnvironment();
+    ctx.entered = true;
+    Environment& e = env();
+    ShellChannel channel;
+    ShellServer server(e.loop(), channel, e.paths().resources / "shell", e.paths().documents);
+    auto session = ShellSession::create(channel, [&server](const std::string& url) { return server.frameUrl(url); });
+    server.onInput = [session](const nlohmann::json& in) { return session->input(in); };
+    server.onFrame = [session](const CameraFrame& frame) { return session->frame(frame); };
+    server.onPicture = [session](const std::string& bytes, const std::string&) { return session->picture(bytes); };
+    server.onConnect = [session] { session->connected(); };
+    std::string error;
+    if (!server.start(o.port, error)) {
+        ctx.fail(error);
+        return;
+    }
+    session->install();
+    session->launch();
+
+    const std::string address = server.address();
+    if (ctx.json)
+        ctx.printJsonLine({{"address", address}, {"port", server.port()}});
+    else
+        ctx.out("shell: " + address + "\n(the token in the address admits this browser; press Ctrl-C to stop)");
+    std::cout << std::flush;
+    if (!o.noBrowser)
+        LinuxLauncher("xdg-open", [](const std::string&) {}).openURL(address);
+
+    std::thread signals([&stopSignals, &e] {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        e.loop().post([&e] { e.loop().stop(); });
+    });
+    e.loop().run();
+    server.stop();
+    // The signal thread waits for a signal the loop no longer needs: send it one.
+    pthread_kill(signals.native_handle(), SIGTERM);
+    signals.join();
+}
+
+} // namespace
+
+void addShellCommand(CLI::App& app, CliContext& ctx) {
+    CLI::App* cmd = app.add_subcommand(
+        "shell",
+        "Run the client in a web browser: a server on 127.0.0.1 whose printed address carries this run's token");
+    auto o = std::make_shared<ShellOptions>();
+    cmd->add_option("--port", o->port, "Port to listen on (default 0: any free port)")->check(CLI::Range(0, 65535));
+    cmd->add_flag("--no-browser", o->noBrowser, "Print the address without opening a browser");
+    cmd->callback([&ctx, o] { runShell(ctx, *o); });
+}
+
+} // namespace morvane::cli

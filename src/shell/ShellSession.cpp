@@ -1,0 +1,515 @@
+#include "shell/ShellSession.h"
+
+#include "ScanComponent/AVCamViewController.h"
+#include "ScanComponent/DecodeImageViewController.h"
+#include "ScanComponent/InputViewController.h"
+#include "account/Users.h"
+#include "bridge/CommonWebViewController.h"
+#include "create/HandleDovi.h"
+#include "create/MakeQRViewController.h"
+#include "create/QRViewController.h"
+#include "platform/Environment.h"
+#include "platform/Imaging.h"
+#include "platform/PropertyList.h"
+#include "scanresult/ScanType.h"
+#include "shell/HelpViewController.h"
+#include "shell/ShellForms.h"
+#include "shell/UpdateApp.h"
+#include "shell/WebFeedback.h"
+#include "shell/WebLauncher.h"
+#include "store/CategaryViewController.h"
+
+#include <openssl/evp.h>
+
+namespace morvane {
+
+namespace {
+
+std::string base64(const std::string& bytes) {
+    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                  reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
+    out.resize(size_t(n));
+    return out;
+}
+
+int intOf(const nlohmann::json& in, const char* key, int fallback = -1) {
+    auto it = in.find(key);
+    return it != in.end() && it->is_number_integer() ? it->get<int>() : fallback;
+}
+
+std::string textOf(const nlohmann::json& in, const char* key) {
+    auto it = in.find(key);
+    return it != in.end() && it->is_string() ? it->get<std::string>() : "";
+}
+
+nlohmann::json refused(const std::string& why) {
+    return {{"ok", false}, {"error", why}};
+}
+
+const nlohmann::json kOk = {{"ok", true}};
+
+std::vector<std::string> kindNames() {
+    std::vector<std::string> names;
+    for (const auto& kind : ScanType::allTypes())
+        names.push_back(kind.type_ch.value_or(""));
+    return names;
+}
+
+nlohmann::json record(const ScanData& d) {
+    return {{"id", d.m_id},
+            {"kind", d.scanType_ch.value_or("")},
+            {"summary", d.summary.value_or("")},
+            {"code", d.scanCode.value_or("")},
+            {"date", d.scanDate.value_or("")},
+            {"time", d.scanTime.value_or("")}};
+}
+
+} // namespace
+
+std::shared_ptr<ShellSession> ShellSession::create(ShellChannel& channel, ShellWebView::FrameUrl frameUrl) {
+    return std::shared_ptr<ShellSession>(new ShellSession(channel, std::move(frameUrl)));
+}
+
+ShellSession::ShellSession(ShellChannel& channel, ShellWebView::FrameUrl frameUrl)
+    : channel_(channel), frameUrl_(std::move(frameUrl)), ui_(std::make_shared<WebUi>(channel)),
+      camera_(std::make_shared<WebCamera>(channel)), feedback_(std::make_shared<WebFeedback>(channel)) {}
+
+ShellSession::~ShellSession() {
+    if (!Environment::hasCurrent())
+        return;
+    env().setUi(nullptr);
+    WebView::setFactory(nullptr);
+    Launcher::setShared(nullptr);
+}
+
+void ShellSession::install() {
+    std::weak_ptr<ShellSession> weak = weak_from_this();
+    ui_->changed = [weak] {
+        if (auto self = weak.lock())
+            self->changed();
+    };
+    ui_->willShow = [weak](const std::shared_ptr<Screen>& screen) {
+        if (auto self = weak.lock())
+            self->willShow(screen);
+    };
+    // A screen that closes itself and names the camera tab brings the camera back.
+    ui_->tabSelected = [weak](int index) {
+        auto self = weak.lock();
+        if (!self || index != RootViewController::kScanTab || self->topAs<AVCamViewController>())
+            return;
+        env().loop().post([weak] {
+            auto s = weak.lock();
+            // Not while the root's own camera is on its way (the loading view shows).
+            if (s && s->ui_->stack().empty() && s->app_.rootViewController &&
+                s->app_.rootViewController->tabBarButtonSelect == RootViewController::kScanTab &&
+                !s->app_.rootViewController->loadingShown)
+                s->app_.rootViewController->pushAVCamViewController();
+        });
+    };
+    env().setUi(ui_);
+    Launcher::setShared(std::make_shared<WebLauncher>(channel_));
+    WebView::setFactory([weak]() -> std::shared_ptr<WebView> {
+        auto self = weak.lock();
+        if (!self)
+            return std::make_shared<HeadlessWebView>();
+        const int id = self->nextView_++;
+        auto view = std::make_shared<ShellWebView>(id, self->channel_, self->frameUrl_, [weak] {
+            if (auto s = weak.lock())
+                s->changed();
+        });
+        self->views_[id] = view;
+        return view;
+    });
+    // The handlers of the layers above the bridge join the registry before a page loads,
+    // and a stored login is restored so pages record into the store in use.
+    HandleDovi::registerClass();
+    Users::shared();
+}
+
+void ShellSession::launch() {
+    app_.rootViewController = RootViewController::create();
+    std::weak_ptr<ShellSession> weak = weak_from_this();
+    app_.rootViewController->makeCamera = [weak]() -> std::shared_ptr<AVCamViewController> {
+        auto self = weak.lock();
+        if (!self)
+            return nullptr;
+        auto screen = AVCamViewController::create(self->camera_, self->feedback_);
+        screen->viewDidLoad();
+        screen->viewWillAppear();
+        return screen;
+    };
+    app_.didFinishLaunching();
+    changed();
+}
+
+void ShellSession::willShow(const std::shared_ptr<Screen>& screen) {
+    if (auto page = std::dynamic_pointer_cast<ScanResultViewController>(screen)) {
+        if (!page->delegate.lock())
+            page->delegate = std::static_pointer_cast<ResultPageDelegate>(shared_from_this());
+        page->viewDidLoad();
+        if (resultPageShown)
+            resultPageShown(*page);
+    } else if (auto qr = std::dynamic_pointer_cast<QRViewController>(screen)) {
+        qr->viewDidLoad();
+    } else if (auto decode = std::dynamic_pointer_cast<DecodeImageViewController>(screen)) {
+        ShellChannel* channel = &channel_;
+        decode->presentPicker = [channel] { channel->send({{"t", "pickPicture"}}); };
+    } else if (auto web = std::dynamic_pointer_cast<CommonWebViewController>(screen)) {
+        web->viewDidLoad();
+    }
+}
+
+void ShellSession::dismissMe(ScanResultViewController& page, bool) {
+    auto& root = app_.rootViewController;
+    for (const auto& shown : root ? root->modalChain : std::vector<std::shared_ptr<Screen>>{}) {
+        if (shown.get() == &page) {
+            root->dismissMe(shown);
+            return;
+        }
+    }
+    // Opened from "My": it closes without bringing the camera.
+    ui_->dismiss();
+}
+
+void ShellSession::changed() {
+    if (statePending_)
+        return;
+    statePending_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    env().loop().post([this, alive] {
+        if (!alive.lock())
+            return;
+        statePending_ = false;
+        sendState();
+    });
+}
+
+void ShellSession::sendState() {
+    channel_.send({{"t", "state"}, {"state", state()}});
+}
+
+void ShellSession::connected() {
+    sendState();
+}
+
+nlohmann::json ShellSession::viewOf(WebView* view) const {
+    if (auto shell = dynamic_cast<ShellWebView*>(view))
+        return shell->describe();
+    return nullptr;
+}
+
+nlohmann::json ShellSession::describe(const WebUi::Shown& shown) const {
+    const auto& s = shown.screen;
+    nlohmann::json d = {{"id", shown.id}, {"name", s->screenName()}, {"pushed", shown.pushed}};
+    if (auto cam = std::dynamic_pointer_cast<AVCamViewController>(s)) {
+        const OverlayView& o = *cam->videoPreviewView;
+        d["kind"] = "camera";
+        d["mode"] = o.scanType;
+        d["reduced"] = o.reduced;
+        d["menuOpen"] = o.menuOpen;
+        d["helpVisible"] = o.helpVisible;
+        d["shotVisible"] = o.shotVisible;
+        d["hint"] = o.shangjieLabel;
+        d["hintImage"] = o.tishiImage;
+        d["hintRedFrame"] = o.hintRedFrame;
+        d["torch"] = {{"picture", o.torchPicture},
+                      {"title", o.torchTitle},
+                      {"color", o.torchTitleColor},
+                      {"on", o.isOpenLight},
+                      {"available", camera_->hasTorch()}};
+        d["focus"] = {{"x", cam->focusView.x},
+                      {"y", cam->focusView.y},
+                      {"side", cam->focusView.side},
+                      {"hidden", cam->focusView.hidden}};
+        d["running"] = camera_->running();
+        d["decoding"] = cam->decoding;
+    } else if (auto page = std::dynamic_pointer_cast<ScanResultViewController>(s)) {
+        d["kind"] = "result";
+        d["title"] = page->navTitleLabel;
+        d["right"] = {{"title", page->rightButton.title}, {"hidden", page->rightButton.hidden}};
+        d["address"] = page->loadedUrl;
+        d["view"] = page->webView() ? viewOf(&page->webView()->view()) : nlohmann::json();
+        if (page->webView())
+            d["pageTitle"] = page->webView()->evaluate("document.title");
+    } else if (auto help = std::dynamic_pointer_cast<HelpViewController>(s)) {
+        d["kind"] = "help";
+        const auto src = frameUrl_ ? frameUrl_(help->page) : std::nullopt;
+        d["src"] = src ? nlohmann::json(*src) : nlohmann::json();
+    } else if (auto web = std::dynamic_pointer_cast<CommonWebViewController>(s)) {
+        d["kind"] = "web";
+        d["title"] = web->titleLabel;
+        d["view"] = web->comWebView() ? viewOf(&web->comWebView()->view()) : nlohmann::json();
+    } else if (auto input = std::dynamic_pointer_cast<InputViewController>(s)) {
+        d["kind"] = "input";
+        d["text"] = input->inputTextField;
+        d["label"] = input->inputLabel;
+    } else if (auto decode = std::dynamic_pointer_cast<DecodeImageViewController>(s)) {
+        d["kind"] = "decode";
+        d["info"] = decode->infoLabel;
+        d["pictureShown"] = decode->pictureShown;
+    } else if (auto list = std::dynamic_pointer_cast<CategaryViewController>(s)) {
+        d["kind"] = "list";
+        d["title"] = list->title();
+        d["kinds"] = list->kinds();
+        d["currentKind"] = list->currentKind();
+        d["view"] = list->tableViewSelect();
+        d["search"] = list->searchText();
+        d["editing"] = list->isEditing();
+        d["hasNext"] = list->paging().hasNext();
+        d["count"] = list->paging().count();
+        nlohmann::json sections = nlohmann::json::array();
+        for (const auto& section : list->sections()) {
+            nlohmann::json records = nlohmann::json::array();
+            for (const auto& r : section.records)
+                records.push_back(record(r));
+            sections.push_back({{"title", section.title}, {"records", records}});
+        }
+        d["sections"] = sections;
+    } else if (auto qr = std::dynamic_pointer_cast<QRViewController>(s)) {
+        d["kind"] = "qr";
+        d["text"] = qr->qrString;
+        d["png"] = qr->qrImageView.shown() ? base64(qr->qrImageView.png) : "";
+        d["saved"] = qr->feedback ? nlohmann::json{{"mark", qr->feedback->mark}, {"text", qr->feedback->text}}
+                                  : nlohmann::json();
+    } else {
+        d["kind"] = "other";
+    }
+    return d;
+}
+
+nlohmann::json ShellSession::state() const {
+    nlohmann::json screens = nlohmann::json::array();
+    for (const auto& shown : ui_->stack())
+        screens.push_back(describe(shown));
+    const auto& root = app_.rootViewController;
+    const AVCamViewController::FeedbackSettings feedback = AVCamViewController::feedbackSettings();
+    return {{"tab", root ? root->tabBarButtonSelect : -1},
+            {"tabScreen", root ? root->tabScreen : ""},
+            {"tabBarHidden", root ? root->tabBarHidden : false},
+            {"loading", root ? root->loadingShown : false},
+            {"installing", app_.installed && app_.installProgress < 1},
+            {"installProgress", app_.installProgress},
+            {"screens", screens},
+            {"dialogs", ui_->dialogs()},
+            {"progress", ui_->progress()},
+            {"settings", {{"ring", feedback.ring}, {"vibrate", feedback.vibrate}}},
+            {"makeKinds", ShellForms::describeKinds()}};
+}
+
+nlohmann::json ShellSession::frame(const CameraFrame& frame) {
+    const bool delivered = camera_->deliver(frame);
+    return {{"delivered", delivered}};
+}
+
+nlohmann::json ShellSession::picture(const std::string& bytes) {
+    auto decode = topAs<DecodeImageViewController>();
+    if (!decode)
+        return refused("no picture decode is open");
+    auto load = imaging::decode(bytes);
+    if (!load) {
+        decode->imagePickerCancelled();
+        return refused(load.error);
+    }
+    decode->imagePicked(std::move(*load.image));
+    return kOk;
+}
+
+void ShellSession::closeTop() {
+    auto top = ui_->top();
+    if (!top)
+        return;
+    if (auto page = std::dynamic_pointer_cast<ScanResultViewController>(top))
+        page->back_Button();
+    else if (auto input = std::dynamic_pointer_cast<InputViewController>(top))
+        input->backClick();
+    else if (auto decode = std::dynamic_pointer_cast<DecodeImageViewController>(top))
+        decode->backClick();
+    else if (auto list = std::dynamic_pointer_cast<CategaryViewController>(top))
+        ui_->dismiss();
+    else if (auto qr = std::dynamic_pointer_cast<QRViewController>(top))
+        qr->backAction();
+    else if (auto web = std::dynamic_pointer_cast<CommonWebViewController>(top))
+        web->closeClick();
+    else if (app_.rootViewController)
+        app_.rootViewController->dismissMe(top);
+}
+
+nlohmann::json ShellSession::input(const nlohmann::json& in) {
+    const std::string type = textOf(in, "type");
+    auto& root = app_.rootViewController;
+    nlohmann::json out = kOk;
+    if (type == "answer") {
+        if (!ui_->answer(intOf(in, "id"), in.contains("value") ? in["value"] : nlohmann::json()))
+            out = refused("no such dialog");
+    } else if (type == "tab") {
+        const int index = intOf(in, "index");
+        if (!root || index < 0 || index > 2)
+            return refused("no such tab");
+        root->selectTabBarButton(index);
+    } else if (type == "camera") {
+        out = cameraInput(in);
+    } else if (type == "cameraCaps") {
+        camera_->torchAvailable = in.value("torch", false);
+        camera_->focusAvailable = in.value("focus", false);
+    } else if (type == "result") {
+        auto page = topAs<ScanResultViewController>();
+        if (!page)
+            return refused("no result page is open");
+        if (textOf(in, "action") == "right")
+            page->rightButtonClick();
+        else
+            page->back_Button();
+    } else if (type == "command") {
+        auto it = views_.find(intOf(in, "view"));
+        auto view = it == views_.end() ? nullptr : it->second.lock();
+        if (!view)
+            return refused("no such page");
+        view->pageNavigation(textOf(in, "url"));
+    } else if (type == "manual") {
+        auto input = topAs<InputViewController>();
+        if (!input)
+            return refused("no manual entry is open");
+        const std::string action = textOf(in, "action");
+        if (action == "text") {
+            const std::string text = textOf(in, "text");
+            const size_t length = input->inputTextField.size();
+            const bool accepted = input->shouldChangeCharacters(0, length, text);
+            out["accepted"] = accepted;
+        } else if (action == "search") {
+            input->searchClick();
+        }
+    } else if (type == "list") {
+        out = listInput(in);
+    } else if (type == "my") {
+        auto list = textOf(in, "open") == "favourites" ? MyCollectionViewController(kindNames())
+                                                       : MyHistoryViewController(kindNames());
+        std::weak_ptr<ShellSession> weak = weak_from_this();
+        list->onOpenRecord = [weak](const ScanData& record) {
+            if (auto self = weak.lock())
+                self->ui_->present(ScanResultViewController::fromHistory(record));
+        };
+        list->viewDidLoad();
+        ui_->present(list);
+    } else if (type == "make") {
+        out = makeInput(in);
+    } else if (type == "more") {
+        out = moreInput(in);
+    } else if (type == "close") {
+        closeTop();
+    } else {
+        return refused("unknown input \"" + type + "\"");
+    }
+    changed();
+    return out;
+}
+
+nlohmann::json ShellSession::cameraInput(const nlohmann::json& in) {
+    auto cam = topAs<AVCamViewController>();
+    if (!cam)
+        return refused("the camera is not open");
+    OverlayView& overlay = *cam->videoPreviewView;
+    const std::string action = textOf(in, "action");
+    if (action == "button") {
+        const int tag = intOf(in, "tag");
+        if (tag == OverlayView::kBarcodeTag || tag == OverlayView::kQrTag)
+            overlay.switchQRorOne(tag);
+        else if (tag >= OverlayView::kTorchTag && tag <= OverlayView::kCancelTag)
+            overlay.clickBtn(tag);
+        else
+            return refused("no such button");
+    } else if (action == "menu") {
+        overlay.setMenuOpen(in.value("open", false));
+    } else if (action == "menuEntry") {
+        overlay.chooseMenuEntry(intOf(in, "index"));
+    } else if (action == "tap") {
+        cam->viewWidth = in.value("width", cam->viewWidth);
+        cam->viewHeight = in.value("height", cam->viewHeight);
+        cam->singleTap(in.value("x", 0.0), in.value("y", 0.0));
+    } else if (action == "size") {
+        cam->viewWidth = in.value("width", cam->viewWidth);
+        cam->viewHeight = in.value("height", cam->viewHeight);
+    } else {
+        return refused("unknown camera action");
+    }
+    return kOk;
+}
+
+nlohmann::json ShellSession::listInput(const nlohmann::json& in) {
+    auto list = topAs<CategaryViewController>();
+    if (!list)
+        return refused("no list is open");
+    const std::string action = textOf(in, "action");
+    const int section = intOf(in, "section"), row = intOf(in, "row");
+    if (action == "kind")
+        list->selectKind(size_t(std::max(0, intOf(in, "index", 0))));
+    else if (action == "view")
+        list->setTableViewSelect(intOf(in, "view", 0));
+    else if (action == "search")
+        list->searchTextChanged(textOf(in, "text"));
+    else if (action == "more")
+        return {{"ok", list->loadNextPage()}};
+    else if (action == "delete" && section >= 0 && row >= 0)
+        list->deleteRecord(size_t(section), size_t(row));
+    else if (action == "open" && section >= 0 && row >= 0)
+        list->selectRecord(size_t(section), size_t(row));
+    else if (action == "edit")
+        list->setEditing(!list->isEditing());
+    else if (action == "back")
+        list->backButtonTapped();
+    else
+        return refused("unknown list action");
+    return kOk;
+}
+
+nlohmann::json ShellSession::makeInput(const nlohmann::json& in) {
+    auto form = MakeQRViewController::makeForm(intOf(in, "row"));
+    if (!form)
+        return refused("no such kind");
+    form->viewDidLoad();
+    std::string problem;
+    if (!ShellForms::fill(*form, in.value("fields", nlohmann::json::object()), problem))
+        return refused(problem);
+    auto shown = form->generateQRAction();
+    if (!shown)
+        return refused("the form was not accepted");
+    return {{"ok", true}, {"text", shown->qrString}, {"png", base64(shown->qrImageView.png)}};
+}
+
+nlohmann::json ShellSession::moreInput(const nlohmann::json& in) {
+    const std::string action = textOf(in, "action");
+    if (action == "settings") {
+        // The switches write the file the camera reads its feedback from.
+        AVCamViewController::FeedbackSettings now = AVCamViewController::feedbackSettings();
+        const auto file = env().paths().documents / AVCamViewController::kSetupPlist;
+        nlohmann::json plist = readPropertyList(file).value_or(nlohmann::json::object());
+        if (!plist.is_object())
+            plist = nlohmann::json::object();
+        plist[AVCamViewController::kRingKey] = in.value("ring", now.ring);
+        plist[AVCamViewController::kVibrateKey] = in.value("vibrate", now.vibrate);
+        if (!writePropertyList(file, plist)) {
+            ui_->notice("提示", "设置未能保存: " + file.string());
+            return refused("the settings could not be written to " + file.string());
+        }
+        return kOk;
+    }
+    if (action == "help") {
+        if (auto page = RootViewController::helpPage(in.value("kind", 1)))
+            ui_->present(std::make_shared<HelpViewController>(*page));
+        return kOk;
+    }
+    if (action == "version") {
+        UpdateApp::check();
+        return kOk;
+    }
+    if (action == "save") {
+        auto qr = topAs<QRViewController>();
+        if (!qr)
+            return refused("no code is shown");
+        qr->saveImageToAlbum();
+        return kOk;
+    }
+    return refused("unknown action");
+}
+
+} // namespace morvane

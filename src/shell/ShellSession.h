@@ -1,0 +1,79 @@
+#pragma once
+#include "bridge/ScanResultViewController.h"
+#include "shell/MorvaneQRAppDelegate.h"
+#include "shell/ShellChannel.h"
+#include "shell/ShellWebView.h"
+#include "shell/WebCamera.h"
+#include "shell/WebUi.h"
+
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace morvane {
+
+class GenerateQRForm;
+
+// The browser shell's controller side: it launches the client as the application does,
+// gives the controllers the browser's Ui, web views, camera, feedback and launcher, turns
+// what the browser sends (taps, answers, frames, pictures) into controller calls, and
+// sends the browser the state to draw after every change. Runs on the run loop only.
+class ShellSession : public ResultPageDelegate, public std::enable_shared_from_this<ShellSession> {
+public:
+    static std::shared_ptr<ShellSession> create(ShellChannel& channel, ShellWebView::FrameUrl frameUrl);
+    ~ShellSession() override;
+
+    // Puts the browser's facilities into the client environment.
+    void install();
+    // The application's launch: install or enter, then the camera tab.
+    void launch();
+
+    // One input of the browser; the answer goes back in the reply.
+    nlohmann::json input(const nlohmann::json& in);
+    // A camera frame; `delivered` tells whether the camera was running to take it.
+    nlohmann::json frame(const CameraFrame& frame);
+    // A picture for the picture decode (the bytes of a PNG or JPEG file).
+    nlohmann::json picture(const std::string& bytes);
+    // A browser (re)connected: the whole state again.
+    void connected();
+
+    // The whole state as the browser draws it.
+    nlohmann::json state() const;
+    MorvaneQRAppDelegate& app() { return app_; }
+    WebUi& ui() { return *ui_; }
+    WebCamera& camera() { return *camera_; }
+    // Told whenever a result page's address is ready (the bench's end mark).
+    std::function<void(const ScanResultViewController&)> resultPageShown;
+
+    // ResultPageDelegate
+    void dismissMe(ScanResultViewController& page, bool animated) override;
+
+private:
+    ShellSession(ShellChannel& channel, ShellWebView::FrameUrl frameUrl);
+    void changed();
+    void sendState();
+    void willShow(const std::shared_ptr<Screen>& screen);
+    nlohmann::json describe(const WebUi::Shown& shown) const;
+    nlohmann::json viewOf(WebView* view) const;
+    template <class T> std::shared_ptr<T> topAs() const { return std::dynamic_pointer_cast<T>(ui_->top()); }
+
+    nlohmann::json cameraInput(const nlohmann::json& in);
+    nlohmann::json listInput(const nlohmann::json& in);
+    nlohmann::json makeInput(const nlohmann::json& in);
+    nlohmann::json moreInput(const nlohmann::json& in);
+    void closeTop();
+
+    ShellChannel& channel_;
+    ShellWebView::FrameUrl frameUrl_;
+    std::shared_ptr<WebUi> ui_;
+    std::shared_ptr<WebCamera> camera_;
+    std::shared_ptr<Feedback> feedback_;
+    std::map<int, std::weak_ptr<ShellWebView>> views_;
+    int nextView_ = 1;
+    bool statePending_ = false;
+    MorvaneQRAppDelegate app_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace morvane

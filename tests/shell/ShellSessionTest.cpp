@@ -1,0 +1,205 @@
+#include "update/UpdateFixture.h"
+
+#include "ScanComponent/CodeFixtures.h"
+#include "bridge/ScanResultViewController.h"
+#include "create/PngFixture.h"
+#include "platform/Imaging.h"
+#include "platform/PropertyList.h"
+#include "shell/ShellSession.h"
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+using namespace morvane;
+using namespace morvane::test;
+
+namespace {
+
+HttpResponse answer(int status, std::string body) {
+    HttpResponse r;
+    r.status = status;
+    r.body = std::move(body);
+    return r;
+}
+
+std::string unbase64(const std::string& text) {
+    std::string out(text.size(), '\0');
+    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                  reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
+    if (n < 0)
+        return "";
+    size_t pad = 0;
+    for (auto it = text.rbegin(); it != text.rend() && *it == '='; ++it)
+        ++pad;
+    out.resize(size_t(n) - pad);
+    return out;
+}
+
+// The shell's session over a launched client, with the events the browser would get.
+class ShellSessionTest : public UpdateTest {
+protected:
+    void SetUp() override {
+        UpdateTest::SetUp();
+        http->route("need-update209.action", answer(200, "0"));
+        http->route("getUpdateInfo.action", answer(200, R"({"result": false})"));
+        session->install();
+        session->launch();
+        settle();
+        pass(100);
+    }
+    void TearDown() override {
+        session.reset();
+        UpdateTest::TearDown();
+    }
+    void pass(int64_t ms) {
+        home.clock().advance(ms);
+        settle();
+    }
+    std::vector<nlohmann::json> events(const std::string& kind) {
+        std::vector<nlohmann::json> out;
+        for (const auto& e : channel.waitAfter(0, 0)) {
+            auto j = nlohmann::json::parse(e.data);
+            if (j["t"] == kind)
+                out.push_back(j);
+        }
+        return out;
+    }
+    nlohmann::json top() {
+        auto screens = session->state()["screens"];
+        return screens.empty() ? nlohmann::json() : screens.back();
+    }
+    nlohmann::json send(nlohmann::json in) {
+        auto out = session->input(in);
+        settle();
+        return out;
+    }
+
+    ShellChannel channel;
+    std::shared_ptr<ShellSession> session = ShellSession::create(channel, [](const std::string& url) {
+        return url.rfind("file://", 0) == 0 ? std::optional<std::string>("/frame/k" + url.substr(7)) : std::nullopt;
+    });
+};
+
+} // namespace
+
+TEST_F(ShellSessionTest, AFrameWithACodeOpensItsPageInTheFrameAndBackReturnsToTheCamera) {
+    ASSERT_EQ(top()["kind"], "camera");
+    EXPECT_TRUE(top()["running"]);
+    writePropertyList(home.env().paths().documents / "SetupPlist.plist", {{"响铃", true}, {"震动", true}});
+
+    EXPECT_TRUE(session->frame(blankFrame())["delivered"]);
+    settle();
+    EXPECT_EQ(top()["kind"], "camera") << "no code, no page";
+    session->frame(frameWith(qrPicture("hello shell")));
+    settle();
+    const auto page = top();
+    ASSERT_EQ(page["kind"], "result");
+    EXPECT_NE(page["address"].get<std::string>().find("text.html"), std::string::npos);
+    EXPECT_EQ(page["view"]["src"].get<std::string>().rfind("/frame/k/", 0), 0u);
+    EXPECT_EQ(page["pageTitle"], "文本");
+    EXPECT_EQ(events("sound").size(), 1u);
+    EXPECT_EQ(events("vibrate").size(), 1u);
+    EXPECT_FALSE(session->frame(blankFrame())["delivered"]) << "the camera stopped with the code";
+
+    send({{"type", "result"}, {"action", "back"}});
+    pass(100);
+    EXPECT_EQ(top()["kind"], "camera");
+    EXPECT_TRUE(top()["running"]);
+}
+
+TEST_F(ShellSessionTest, DialogsWaitForTheBrowsersAnswer) {
+    std::vector<int> answers;
+    home.env().ui().alert("t", "m", std::string("取消"), {"好"}, [&](int i) { answers.push_back(i); });
+    home.env().ui().alert("t2", "m2", std::nullopt, {"确定"}, [&](int i) { answers.push_back(i); });
+    auto open = session->state()["dialogs"];
+    ASSERT_EQ(open.size(), 2u);
+    const int first = open[0]["id"], second = open[1]["id"];
+    EXPECT_EQ(open[0]["buttons"], (nlohmann::json{"取消", "好"}));
+
+    struct Case {
+        int id;
+        nlohmann::json value;
+        bool ok;
+    };
+    for (const Case& c : {Case{first, 1, true}, Case{first, 0, false}, Case{second, 7, true}})
+        EXPECT_EQ(send({{"type", "answer"}, {"id", c.id}, {"value", c.value}})["ok"], c.ok) << c.id;
+    EXPECT_EQ(answers, (std::vector<int>{1, 0})) << "an index without a button closes as cancelled";
+    EXPECT_TRUE(session->state()["dialogs"].empty());
+}
+
+TEST_F(ShellSessionTest, AMakeFormGivesACodeThatReadsBackAndAnEmptyOneIsRefused) {
+    auto made = send({{"type", "make"}, {"row", 0}, {"fields", {{"text", "来自浏览器"}}}});
+    ASSERT_TRUE(made["ok"]) << made.dump();
+    const auto picture = readPngBytes(unbase64(made["png"]));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(decodeQr(*picture), std::string("来自浏览器"));
+    EXPECT_EQ(top()["kind"], "qr");
+
+    auto empty = send({{"type", "make"}, {"row", 0}, {"fields", {{"text", ""}}}});
+    EXPECT_FALSE(empty["ok"]);
+    ASSERT_FALSE(session->state()["dialogs"].empty()) << "the form says why";
+    EXPECT_EQ(session->state()["dialogs"].back()["title"], "温馨提示");
+    EXPECT_FALSE(send({{"type", "make"}, {"row", 7}})["ok"]);
+}
+
+TEST_F(ShellSessionTest, HistoryListsTheScanAndReopensItWithoutTheCamera) {
+    session->frame(frameWith(qrPicture("remember me")));
+    settle();
+    send({{"type", "result"}, {"action", "back"}});
+    pass(100);
+    send({{"type", "camera"}, {"action", "button"}, {"tag", 1001}});
+    EXPECT_EQ(session->state()["tab"], 0);
+    send({{"type", "my"}, {"open", "history"}});
+    auto list = top();
+    ASSERT_EQ(list["kind"], "list");
+    ASSERT_FALSE(list["sections"].empty());
+    EXPECT_EQ(list["sections"][0]["records"][0]["code"], "remember me");
+
+    send({{"type", "list"}, {"action", "open"}, {"section", 0}, {"row", 0}});
+    ASSERT_EQ(top()["kind"], "result");
+    send({{"type", "result"}, {"action", "back"}});
+    pass(100);
+    EXPECT_EQ(top()["kind"], "list") << "a page opened from My goes back to the list";
+}
+
+TEST_F(ShellSessionTest, TheSettingsSwitchesWriteWhatTheCameraReads) {
+    send({{"type", "more"}, {"action", "settings"}, {"ring", false}, {"vibrate", true}});
+    EXPECT_EQ(session->state()["settings"], (nlohmann::json{{"ring", false}, {"vibrate", true}}));
+    EXPECT_FALSE(send({{"type", "nonsense"}})["ok"]);
+}
+
+TEST_F(ShellSessionTest, ManualEntryAndPictureDecodeEndOnTheirResultPages) {
+    struct Case {
+        int button;
+        std::string screen;
+        std::function<void()> give;
+        std::string code;
+    };
+    const std::vector<Case> cases{
+        {OverlayView::kInputTag, "input",
+         [&] {
+             EXPECT_TRUE(send({{"type", "manual"}, {"action", "text"}, {"text", "6901234567892"}})["accepted"]);
+             send({{"type", "manual"}, {"action", "search"}});
+         },
+         "6901234567892"},
+        {OverlayView::kDecodeTag, "decode",
+         [&] {
+             EXPECT_TRUE(session->picture(imaging::encodePng(qrPicture("from a picture")))["ok"]);
+             settle();
+             pass(1000); // the decoded text shows for a second first
+         },
+         "from a picture"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(top()["kind"], "camera") << c.screen;
+        send({{"type", "camera"}, {"action", "button"}, {"tag", c.button}});
+        ASSERT_EQ(top()["kind"], c.screen);
+        c.give();
+        ASSERT_EQ(top()["kind"], "result") << c.screen;
+        auto page = std::dynamic_pointer_cast<ScanResultViewController>(session->ui().top());
+        EXPECT_EQ(page->scanResult, c.code);
+        send({{"type", "result"}, {"action", "back"}});
+        pass(100);
+    }
+    EXPECT_FALSE(session->picture("not a picture")["ok"]) << "no decode screen is open";
+}
