@@ -5,7 +5,6 @@
 #include "ScanComponent/InputViewController.h"
 #include "account/Users.h"
 #include "bridge/CommonWebViewController.h"
-#include "create/HandleDovi.h"
 #include "create/MakeQRViewController.h"
 #include "create/QRViewController.h"
 #include "platform/Environment.h"
@@ -123,7 +122,7 @@ void ShellSession::install() {
     });
     // The handlers of the layers above the bridge join the registry before a page loads,
     // and a stored login is restored so pages record into the store in use.
-    HandleDovi::registerClass();
+    MorvaneQRAppDelegate::registerHandlerClasses();
     Users::shared();
 }
 
