@@ -6,6 +6,7 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <thread>
 
 using namespace morvane;
 using namespace morvane::test;
@@ -45,13 +46,15 @@ protected:
     // Sends a request whose reply waits for the run loop, which this thread runs meanwhile.
     httplib::Result reply(std::function<httplib::Result()> send) {
         RunLoop& loop = home.env().loop();
-        auto pending = std::async(std::launch::async, [&loop, send] {
-            auto result = send();
+        auto promise = std::make_shared<std::promise<httplib::Result>>();
+        auto answered = promise->get_future();
+        std::thread client([&loop, send, promise] {
+            promise->set_value(send());
             loop.post([] {}); // wakes the loop to see the reply
-            return result;
         });
-        loop.runUntil([&] { return pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000);
-        return pending.get();
+        loop.runUntil([&] { return answered.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000);
+        client.join();
+        return answered.get();
     }
 
     std::filesystem::path assets = makeTempDir("shell-assets");
