@@ -331,7 +331,8 @@ void ShellServer::serveFrameFile(const httplib::Request&, httplib::Response& res
     // Only the resource caches ("wap..." folders) are pages; the databases and the
     // preferences beside them are not served.
     const auto file = confinedPath(documents_, relative);
-    if (!file || relative.rfind("wap", 0) != 0 || !std::filesystem::is_regular_file(*file)) {
+    const std::string folder = std::filesystem::path(relative).lexically_normal().begin()->string();
+    if (!file || folder.rfind("wap", 0) != 0 || !std::filesystem::is_regular_file(*file)) {
         refuse(res, 404, "not found");
         return;
     }

@@ -386,7 +386,7 @@ nlohmann::json ShellSession::input(const nlohmann::json& in) {
         std::weak_ptr<ShellSession> weak = weak_from_this();
         list->onOpenRecord = [weak](const ScanData& record) {
             if (auto self = weak.lock())
-                self->ui_->present(ScanResultViewController::fromHistory(record));
+                self->ui_->push(ScanResultViewController::fromHistory(record)); // onto the list
         };
         list->viewDidLoad();
         ui_->present(list);

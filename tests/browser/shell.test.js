@@ -121,7 +121,7 @@ async function main() {
         assert.strictEqual(await page.textContent('header h1'), '文本', 'the result page title');
         const frame = await (await page.waitForSelector('iframe.page')).contentFrame();
         await frame.waitForLoadState('load');
-        await frame.waitForFunction((t) => document.body.innerText.includes(t), CODE_TEXT, { timeout: 10000 });
+        await frame.waitForFunction((t) => !!document.body && document.body.innerText.includes(t), CODE_TEXT, { timeout: 10000 });
         assert.ok((await frame.title()).startsWith('文本'), 'the page in the frame');
         await shot(page, 'result-375');
 
@@ -183,7 +183,7 @@ async function main() {
         await screenIs(desk, 'AVCamViewController');
         await screenIs(desk, 'ScanResultViewController');
         const wideFrame = await (await desk.waitForSelector('iframe.page')).contentFrame();
-        await wideFrame.waitForFunction((t) => document.body.innerText.includes(t), CODE_TEXT, { timeout: 10000 });
+        await wideFrame.waitForFunction((t) => !!document.body && document.body.innerText.includes(t), CODE_TEXT, { timeout: 10000 });
         await shot(desk, 'result-1280');
         await wide.close();
         await context.close();

@@ -6,6 +6,7 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <thread>
 
 using namespace morvane;
 using namespace morvane::test;
@@ -42,6 +43,19 @@ protected:
         return h;
     }
     std::string self() { return "http://127.0.0.1:" + std::to_string(server.port()); }
+    // Sends a request whose reply waits for the run loop, which this thread runs meanwhile.
+    httplib::Result reply(std::function<httplib::Result()> send) {
+        RunLoop& loop = home.env().loop();
+        auto promise = std::make_shared<std::promise<httplib::Result>>();
+        auto answered = promise->get_future();
+        std::thread client([&loop, send, promise] {
+            promise->set_value(send());
+            loop.post([] {}); // wakes the loop to see the reply
+        });
+        loop.runUntil([&] { return answered.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000);
+        client.join();
+        return answered.get();
+    }
 
     std::filesystem::path assets = makeTempDir("shell-assets");
     ShellChannel channel;
@@ -93,13 +107,8 @@ TEST_F(ShellServerTest, ThePageCarriesItsPolicyAndTheInputReachesTheLoop) {
     EXPECT_EQ(page->get_header_value("Referrer-Policy"), "no-referrer");
     EXPECT_NE(page->body.find(server.token()), std::string::npos);
 
-    // The reply waits for the run loop, which this thread runs meanwhile.
-    auto reply = std::async(std::launch::async, [&] {
-        return c.Post("/api/input", headers(self()), R"({"type":"tab","index":2})", "application/json");
-    });
-    home.env().loop().runUntil(
-        [&] { return reply.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 10000);
-    auto res = reply.get();
+    auto res =
+        reply([&] { return c.Post("/api/input", headers(self()), R"({"type":"tab","index":2})", "application/json"); });
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
     EXPECT_EQ(nlohmann::json::parse(res->body)["echo"]["index"], 2);
@@ -136,21 +145,25 @@ TEST_F(ShellServerTest, AFrameThatComesWhileAnotherIsHandledIsDropped) {
     httplib::Client first("127.0.0.1", server.port()), second("127.0.0.1", server.port());
     const std::string grey(64 * 48, '\x80');
     const std::string path = "/api/frame?w=64&h=48";
-    // Nothing runs the loop yet: the first frame waits there.
-    auto pending = std::async(std::launch::async, [&] {
-        return first.Post(path.c_str(), headers(self()), grey, "application/octet-stream");
-    });
-    home.env().loop().runUntil([&] { return home.env().loop().pending() > 0; }, 5000);
-    auto dropped = second.Post(path.c_str(), headers(self()), grey, "application/octet-stream");
-    ASSERT_TRUE(dropped);
-    EXPECT_TRUE(nlohmann::json::parse(dropped->body).value("dropped", false));
-    home.env().loop().runUntil(
-        [&] { return pending.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 10000);
-    auto handled = pending.get();
+    // While the loop handles the first frame, a second one arrives.
+    std::optional<nlohmann::json> whileBusy;
+    server.onFrame = [&](const CameraFrame& f) {
+        ++frames;
+        if (frames == 1)
+            if (auto res = second.Post(path.c_str(), headers(self()), grey, "application/octet-stream"))
+                whileBusy = nlohmann::json::parse(res->body);
+        return nlohmann::json{{"width", f.width}};
+    };
+    auto handled = reply([&] { return first.Post(path.c_str(), headers(self()), grey, "application/octet-stream"); });
     ASSERT_TRUE(handled);
     EXPECT_EQ(nlohmann::json::parse(handled->body)["width"], 64);
+    ASSERT_TRUE(whileBusy);
+    EXPECT_TRUE(whileBusy->value("dropped", false));
     EXPECT_EQ(frames, 1);
 
+    // Once it is handled, the next one is taken.
+    ASSERT_TRUE(reply([&] { return second.Post(path.c_str(), headers(self()), grey, "application/octet-stream"); }));
+    EXPECT_EQ(frames, 2);
     auto wrongSize = second.Post("/api/frame?w=64&h=47", headers(self()), grey, "application/octet-stream");
     ASSERT_TRUE(wrongSize);
     EXPECT_EQ(wrongSize->status, 400);
