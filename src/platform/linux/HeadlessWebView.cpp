@@ -45,7 +45,12 @@ void HeadlessWebView::loadHTMLString(const std::string& html, const std::string&
     });
 }
 
-void HeadlessWebView::start(const std::string& url, NavigationType type, bool record) {
+void HeadlessWebView::loadPostRequest(const std::string& url, const std::string& body) {
+    start(url, NavigationType::FormSubmitted, true, body);
+}
+
+void HeadlessWebView::start(const std::string& url, NavigationType type, bool record,
+                            std::optional<std::string> postBody) {
     if (delegate_ && !delegate_->shouldStartLoad(url, type))
         return;
     if (record) {
@@ -56,7 +61,7 @@ void HeadlessWebView::start(const std::string& url, NavigationType type, bool re
     unsigned gen = ++generation_;
     loading_ = true;
     std::weak_ptr<HeadlessWebView> weak = weak_from_this();
-    env().loop().post([weak, gen, url] {
+    env().loop().post([weak, gen, url, postBody = std::move(postBody)] {
         auto self = weak.lock();
         if (!self || gen != self->generation_)
             return;
@@ -72,6 +77,11 @@ void HeadlessWebView::start(const std::string& url, NavigationType type, bool re
         if (url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0) {
             HttpRequest request;
             request.url = url;
+            if (postBody) {
+                request.method = "POST";
+                request.body = *postBody;
+                request.contentType = "application/x-www-form-urlencoded";
+            }
             std::string agent = WebView::applicationUserAgent();
             request.headers["User-Agent"] = agent.empty() ? self->platformUserAgent() : agent;
             env().http().send(request, [weak, gen](HttpResponse response) {

@@ -1,8 +1,10 @@
 #pragma once
+#include "platform/PostingWebView.h"
 #include "platform/WebView.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,10 +13,12 @@ namespace morvane {
 // A web view without drawing, for the command line: it reads local pages from disk and
 // web pages over HTTP, knows the page's title and address, and runs no scripts (each
 // one is handed to `scriptEvaluated` and yields ""). Load events arrive on the run loop.
-class HeadlessWebView : public WebView, public std::enable_shared_from_this<HeadlessWebView> {
+// A web page can also be loaded by POST (a form's submission).
+class HeadlessWebView : public WebView, public PostingWebView, public std::enable_shared_from_this<HeadlessWebView> {
 public:
     void setDelegate(WebViewDelegate* delegate) override { delegate_ = delegate; }
     void loadRequest(const std::string& url, bool ignoreCache) override;
+    void loadPostRequest(const std::string& url, const std::string& body) override;
     void loadHTMLString(const std::string& html, const std::string& baseUrl) override;
     std::string evaluate(const std::string& script) override;
 
@@ -39,7 +43,9 @@ public:
     static std::string filePath(const std::string& fileUrl);
 
 private:
-    void start(const std::string& url, NavigationType type, bool record);
+    // `postBody`, when given, makes a web request a POST with that form body.
+    void start(const std::string& url, NavigationType type, bool record,
+               std::optional<std::string> postBody = std::nullopt);
     void finished(unsigned generation, const std::string& html);
     void failed(unsigned generation, int code, const std::string& description);
 
