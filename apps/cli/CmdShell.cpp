@@ -52,8 +52,10 @@ void runShell(CliContext& ctx, const ShellOptions& o) {
     const std::string address = server.address();
     if (ctx.json)
         ctx.printJsonLine({{"address", address}, {"port", server.port()}});
-    else
-        ctx.out("shell: " + address + "\n(the token in the address admits this browser; press Ctrl-C to stop)");
+    else {
+        ctx.out("shell: " + address);
+        ctx.out("(the token in the address admits this browser; press Ctrl-C to stop)");
+    }
     std::cout << std::flush;
     if (!o.noBrowser)
         LinuxLauncher("xdg-open", [](const std::string&) {}).openURL(address);
