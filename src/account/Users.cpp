@@ -195,6 +195,13 @@ std::optional<fs::path> Users::headPic() const {
     return fs::exists(file, ec) ? std::optional<fs::path>(file) : std::nullopt;
 }
 
+std::optional<fs::path> Users::headPicPath() const {
+    auto folder = userFolder(userID);
+    if (!folder)
+        return std::nullopt;
+    return *folder / (userID + ".png");
+}
+
 namespace {
 struct MessageExchangeHolder {
     Users::MessageExchange exchange;

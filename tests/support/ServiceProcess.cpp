@@ -1,5 +1,9 @@
 #include "support/ServiceProcess.h"
 
+#include "platform/FileUtil.h"
+
+#include <nlohmann/json.hpp>
+
 #include <csignal>
 #include <poll.h>
 #include <spawn.h>
@@ -11,7 +15,8 @@ extern char** environ;
 
 namespace morvane::test {
 
-ServiceProcess::ServiceProcess(const std::filesystem::path& ruleset, const std::filesystem::path& db) {
+ServiceProcess::ServiceProcess(const std::filesystem::path& ruleset, const std::filesystem::path& db,
+                               const std::vector<std::string>& extra) {
     int out[2];
     if (pipe(out))
         return;
@@ -23,6 +28,7 @@ ServiceProcess::ServiceProcess(const std::filesystem::path& ruleset, const std::
     posix_spawn_file_actions_addclose(&actions, out[1]);
     std::vector<std::string> args = {MORVANE_SERVICE,  "--port", "0",        "--ruleset",
                                      ruleset.string(), "--db",   db.string()};
+    args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
@@ -57,6 +63,24 @@ ServiceProcess::~ServiceProcess() {
 
 std::string ServiceProcess::base() const {
     return "http://127.0.0.1:" + std::to_string(port_);
+}
+
+std::string lastCheckCode(const std::filesystem::path& outbox, const std::string& number) {
+    std::string code;
+    auto log = readFile(outbox);
+    size_t start = 0;
+    while (log && start < log->size()) {
+        const size_t end = log->find('\n', start);
+        auto line = nlohmann::json::parse(log->substr(start, end - start), nullptr, false);
+        start = end == std::string::npos ? log->size() : end + 1;
+        if (!line.is_object() || line.value("to", "") != number)
+            continue;
+        const std::string text = line.value("text", "");
+        const size_t digit = text.find_first_of("0123456789");
+        if (digit != std::string::npos)
+            code = text.substr(digit, 6);
+    }
+    return code;
 }
 
 } // namespace morvane::test

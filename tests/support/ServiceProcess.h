@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace morvane::test {
 
@@ -9,7 +10,9 @@ namespace morvane::test {
 // port, serving `ruleset` and recording reports in `db`. Stopped when destroyed.
 class ServiceProcess {
 public:
-    ServiceProcess(const std::filesystem::path& ruleset, const std::filesystem::path& db);
+    // `extra`: further options of the service (--outbox, --code-seconds...).
+    ServiceProcess(const std::filesystem::path& ruleset, const std::filesystem::path& db,
+                   const std::vector<std::string>& extra = {});
     ~ServiceProcess();
     ServiceProcess(const ServiceProcess&) = delete;
     ServiceProcess& operator=(const ServiceProcess&) = delete;
@@ -26,5 +29,9 @@ private:
     int port_ = -1;
     std::string banner_;
 };
+
+// The check code of the last short message to `number` in a service's outbox log ("" when
+// there is none).
+std::string lastCheckCode(const std::filesystem::path& outbox, const std::string& number);
 
 } // namespace morvane::test
