@@ -366,6 +366,10 @@ void Sync::startSyncNameCard(bool pullOnly, std::function<void(const std::string
 void Sync::syncNameCard() {
     if (!isSync())
         return;
+    // Without a card of its own a client would send an empty one and wipe the card another
+    // machine of the account keeps there.
+    if (UserCard::isExistCard() == -1)
+        return fail("nothing to upload");
     url = AccountRequest::url(kCardUpdate);
     startSyncNameCard(false, [self = shared_from_this()](const std::string& reply) { self->complete(reply); });
 }

@@ -226,6 +226,13 @@ TEST_F(SyncExchanges, AChainThatBringsItemsTellsItsListScreenOnce) {
 }
 
 TEST_F(SyncExchanges, TheCardTravelsWithItsLabelsSplitAndComesBackWithThemJoined) {
+    // No card of its own: nothing is sent that would wipe the account's card.
+    auto none = std::make_shared<Sync>();
+    none->syncNameCard();
+    settle();
+    EXPECT_EQ(none->lastError, "nothing to upload");
+    EXPECT_TRUE(http->requestsTo(Sync::kCardUpdate).empty());
+
     CardMessage card;
     card.nameCard = "张三";
     card.phoneNumCard = "138";

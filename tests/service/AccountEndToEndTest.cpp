@@ -5,6 +5,7 @@
 #include "platform/FileUtil.h"
 #include "platform/Preferences.h"
 #include "platform/Text.h"
+#include "store/Database.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -85,6 +86,25 @@ protected:
         for (auto& group : out["groups"])
             for (auto& record : group["records"])
                 codes.insert(record["scanCode"].get<std::string>());
+        return codes;
+    }
+
+    // The live rows of a table in the home's per-user store, each row once per UUID; a row
+    // still due for upload after a completed sync, or a UUID held twice, fails the test.
+    std::multiset<std::string> storedRows(const fs::path& h, const std::string& table) {
+        std::multiset<std::string> codes;
+        std::error_code ec;
+        for (const auto& user : fs::directory_iterator(h / "Documents/user", ec)) {
+            auto db = Database::open(user.path() / "morvane_user.sqlite", true);
+            if (!db)
+                continue;
+            const std::string uuid = table == "History" ? "historyUUID" : "favourUUID";
+            EXPECT_EQ(db->queryOne("SELECT COUNT(*) AS n FROM " + table + " WHERE isNeedSync=1")->integer("n"), 0);
+            EXPECT_EQ(db->queryOne("SELECT COUNT(*) - COUNT(DISTINCT " + uuid + ") AS n FROM " + table)->integer("n"),
+                      0);
+            for (const auto& row : db->query("SELECT scanCode FROM " + table + " WHERE isdel<>-1"))
+                codes.insert(row.text("scanCode"));
+        }
         return codes;
     }
 
@@ -233,8 +253,8 @@ TEST_F(AccountEndToEnd, AClientKilledAnywhereInASyncLosesAndDoublesNothing) {
             ASSERT_EQ(killed.exitCode, 70) << after << killed.out << killed.err;
         auto next = cli(h, {"sync", "--history", "--favourites"});
         ASSERT_EQ(next.exitCode, 0) << after << next.out << next.err;
-        EXPECT_EQ(listed(h, "history"), all) << after;
-        EXPECT_EQ(listed(h, "favourites"), (std::multiset<std::string>{"http://example.com/kept"})) << after;
+        EXPECT_EQ(storedRows(h, "History"), all) << after;
+        EXPECT_EQ(storedRows(h, "Collection"), (std::multiset<std::string>{"http://example.com/kept"})) << after;
         fs::remove_all(h);
     }
     EXPECT_TRUE(completedWithoutFault);
