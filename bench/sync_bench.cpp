@@ -47,8 +47,11 @@ Bench& bench() {
         const fs::path dir = fs::temp_directory_path() / ("sync-bench-" + std::to_string(::getpid()));
         fs::create_directories(dir);
         std::shared_ptr<service::AccountStore> store = service::SqliteAccountStore::open(dir / "service.sqlite");
-        service::AccountPaths(store, {}).mount(b->server);
-        service::SyncPaths(store).mount(b->server);
+        // The path groups live as long as the server that calls them.
+        static service::AccountPaths accounts(store, {});
+        static service::SyncPaths syncs(store);
+        accounts.mount(b->server);
+        syncs.mount(b->server);
         b->port = b->server.bind_to_any_port("127.0.0.1");
         b->thread = std::thread([b] { b->server.listen_after_bind(); });
 

@@ -349,9 +349,9 @@ TEST_F(AccountScreens, ProfileFieldsStopAtTheirDisplayLength) {
     } cases[] = {
         {F::NickName, "12345678901", "x", true},
         {F::NickName, "123456789012", "x", false},
-        {F::NickName, "一二三四五", "x", true},
-        {F::NickName, "一二三四五六", "x", false}, // six Chinese characters measure 12
-        {F::NickName, "一二三四五六", "", true},   // deleting is always accepted
+        {F::NickName, "中文中文中", "x", true},
+        {F::NickName, "中文中文中文", "x", false}, // six Chinese characters measure 12
+        {F::NickName, "中文中文中文", "", true},   // deleting is always accepted
         {F::DisplaySignature, std::string(49, 'a'), "b", true},
         {F::Email, std::string(50, 'a'), "b", false},
         {F::Address, std::string(50, 'a'), "", true},

@@ -32,8 +32,10 @@ protected:
         options.lockSeconds = 900;
         options.smsGatewayKey = "gateway-secret";
         options.now = [this] { return now.load(); };
-        AccountPaths(store, options).mount(server);
-        SyncPaths(store).mount(server);
+        accounts = std::make_unique<AccountPaths>(store, options);
+        syncs = std::make_unique<SyncPaths>(store);
+        accounts->mount(server);
+        syncs->mount(server);
         port = server.bind_to_any_port("127.0.0.1");
         ASSERT_GT(port, 0);
         thread = std::thread([this] { server.listen_after_bind(); });
@@ -80,6 +82,8 @@ protected:
     fs::path dir = test::makeTempDir("morvane-accounts");
     std::shared_ptr<SqliteAccountStore> store;
     std::atomic<int64_t> now{1'700'000'000};
+    std::unique_ptr<AccountPaths> accounts;
+    std::unique_ptr<SyncPaths> syncs;
     httplib::Server server;
     std::thread thread;
     int port = 0;
@@ -214,7 +218,7 @@ TEST_F(AccountService, SyncActsOnlyOnTheAccountTheRequestProves) {
         json imei;
     } forgeries[] = {
         {"13800000010", b["imei"]}, // B's identity with A's number
-        {"13800000010", "DEV-A"},   // A's device id guessed
+        {"13800000010", "DEV-B"},   // B's registration device with A's number
         {"13800000010", ""},        // no identity
         {"13800000010", a["imei"].get<std::string>() + "0"},
         {"13800000020", a["imei"]}, // A's identity with B's number
