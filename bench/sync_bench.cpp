@@ -136,6 +136,6 @@ void BareRoundTrips(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BareRoundTrips)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(FullSync)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BareRoundTrips)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(FullSync)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK_MAIN();

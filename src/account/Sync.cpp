@@ -10,6 +10,8 @@
 #include "store/UserHistroy.h"
 #include "store/UserMessage.h"
 
+#include <unordered_map>
+
 namespace morvane {
 
 namespace {
@@ -125,7 +127,8 @@ std::optional<Record> itemRecord(const nlohmann::json& item, const std::string& 
 
 // The pull merge of one list: items the client knows are updated (status and time),
 // others inserted; an item whose row still waits for upload keeps the local change,
-// which the next upload carries to the service.
+// which the next upload carries to the service. The local rows are read once, and a row
+// that already holds the service's status and time is not written again.
 template <class Record, class Store>
 bool mergeList(const std::string& reply, const std::string& prefix, std::optional<std::string> Record::*uuid,
                bool (*insert)(const Record&), bool (*update)(const Record&)) {
@@ -136,18 +139,34 @@ bool mergeList(const std::string& reply, const std::string& prefix, std::optiona
     auto db = table.db();
     if (!db)
         return false;
+    struct Local {
+        bool pending;
+        int64_t isdel;
+        std::string scanTime;
+    };
     return db->transaction([&] {
+        std::unordered_map<std::string, Local> locals;
+        for (const Row& row : db->query("SELECT " + table.uuidColumn() + " AS uuid, isNeedSync, isdel, scanTime FROM " +
+                                        table.name() + " WHERE " + table.uuidColumn() + " IS NOT NULL"))
+            locals[row.text("uuid")] = {row.integer("isNeedSync") == 1, row.integer("isdel"), row.text("scanTime")};
         for (const auto& item : items) {
             auto record = itemRecord<Record>(item, prefix, uuid);
             if (!record)
                 continue;
             const std::string id = *((*record).*uuid);
-            auto local =
-                db->queryOne("SELECT isNeedSync FROM " + table.name() + " WHERE " + table.uuidColumn() + "=?", {id});
-            if (local && local->integer("isNeedSync") == 1)
+            auto local = locals.find(id);
+            if (local == locals.end()) {
+                if (!insert(*record))
+                    return false;
+                locals[id] = {false, record->isdel, record->scanTime.value_or("")};
                 continue;
-            if (!(local ? update(*record) : insert(*record)))
+            }
+            if (local->second.pending ||
+                (local->second.isdel == record->isdel && local->second.scanTime == record->scanTime.value_or("")))
+                continue;
+            if (!update(*record))
                 return false;
+            local->second = {false, record->isdel, record->scanTime.value_or("")};
         }
         return true;
     });
