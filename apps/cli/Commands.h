@@ -32,5 +32,6 @@ void addInstallCommand(CLI::App& app, CliContext& ctx);
 void addUpdateCommand(CLI::App& app, CliContext& ctx);
 void addStatusCommand(CLI::App& app, CliContext& ctx);
 void addAccountCommand(CLI::App& app, CliContext& ctx);
+void addSyncCommand(CLI::App& app, CliContext& ctx);
 
 } // namespace morvane::cli

@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
     addUpdateCommand(app, ctx);
     addStatusCommand(app, ctx);
     addAccountCommand(app, ctx);
+    addSyncCommand(app, ctx);
 
     app.parse_complete_callback([&] { Logger::setEnabled(ctx.verbose); });
     try {
