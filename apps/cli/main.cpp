@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
     addEditCodeCommand(app, ctx);
     addCardCommand(app, ctx);
     addMessagesCommand(app, ctx);
+    addFeedbackCommand(app, ctx);
     addRegionsCommand(app, ctx);
     addStartCommand(app, ctx);
     addShellCommand(app, ctx);

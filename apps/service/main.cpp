@@ -1,5 +1,6 @@
 // morvaneqr-service: the reference HTTP service for the client, on loopback by default.
 #include "AccountPaths.h"
+#include "GuestbookPaths.h"
 #include "PayStandIn.h"
 #include "ReferenceService.h"
 #include "RuleSet.h"
@@ -113,6 +114,12 @@ int main(int argc, char** argv) {
     }
     service.addPaths(std::make_unique<AccountPaths>(accountStore, accounts));
     service.addPaths(std::make_unique<SyncPaths>(accountStore));
+    auto guestbook = GuestbookStore::open(dbFile);
+    if (!guestbook) {
+        std::cerr << "morvaneqr-service: cannot keep the feedback in " << dbFile << "\n";
+        return 1;
+    }
+    service.addPaths(std::make_unique<GuestbookPaths>(std::move(guestbook)));
     const int bound = service.bind(host, port);
     if (bound <= 0) {
         std::cerr << "morvaneqr-service: cannot listen on " << host << ":" << port << "\n";
