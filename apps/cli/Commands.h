@@ -26,6 +26,7 @@ void addEditCodeCommand(CLI::App& app, CliContext& ctx);
 void addCardCommand(CLI::App& app, CliContext& ctx);
 void addMessagesCommand(CLI::App& app, CliContext& ctx);
 void addFeedbackCommand(CLI::App& app, CliContext& ctx);
+void addListenCommand(CLI::App& app, CliContext& ctx);
 void addRegionsCommand(CLI::App& app, CliContext& ctx);
 void addStartCommand(CLI::App& app, CliContext& ctx);
 void addShellCommand(CLI::App& app, CliContext& ctx);

@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
     addCardCommand(app, ctx);
     addMessagesCommand(app, ctx);
     addFeedbackCommand(app, ctx);
+    addListenCommand(app, ctx);
     addRegionsCommand(app, ctx);
     addStartCommand(app, ctx);
     addShellCommand(app, ctx);

@@ -2,6 +2,7 @@
 #include "AccountPaths.h"
 #include "GuestbookPaths.h"
 #include "PayStandIn.h"
+#include "PushPaths.h"
 #include "ReferenceService.h"
 #include "RuleSet.h"
 #include "ShopPaths.h"
@@ -120,6 +121,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     service.addPaths(std::make_unique<GuestbookPaths>(std::move(guestbook)));
+    std::shared_ptr<PushStore> pushes = PushStore::open(dbFile);
+    if (!pushes) {
+        std::cerr << "morvaneqr-service: cannot keep the pushes in " << dbFile << "\n";
+        return 1;
+    }
+    service.addPaths(std::make_unique<PushPaths>(pushes));
     const int bound = service.bind(host, port);
     if (bound <= 0) {
         std::cerr << "morvaneqr-service: cannot listen on " << host << ":" << port << "\n";
