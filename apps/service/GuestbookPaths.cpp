@@ -1,5 +1,7 @@
 #include "GuestbookPaths.h"
 
+#include "OperatorPeer.h"
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -18,9 +20,6 @@ int64_t number(const httplib::Request& req, const char* key, int64_t fallback) {
     return std::stoll(v);
 }
 
-bool fromLoopback(const httplib::Request& req) {
-    return req.remote_addr == "127.0.0.1" || req.remote_addr == "::1" || req.remote_addr == "::ffff:127.0.0.1";
-}
 } // namespace
 
 void GuestbookPaths::mount(httplib::Server& server) {
@@ -64,7 +63,7 @@ void GuestbookPaths::mount(httplib::Server& server) {
     });
 
     server.Post("/admin/guestbook/answer", [this](const httplib::Request& req, httplib::Response& res) {
-        if (!fromLoopback(req)) {
+        if (!isOperatorPeer(req)) {
             res.status = 403;
             return;
         }

@@ -1,13 +1,12 @@
 #include "PushPaths.h"
 
+#include "OperatorPeer.h"
+
 #include <httplib.h>
 
 namespace morvane::service {
 
 namespace {
-bool fromLoopback(const httplib::Request& req) {
-    return req.remote_addr == "127.0.0.1" || req.remote_addr == "::1" || req.remote_addr == "::ffff:127.0.0.1";
-}
 
 bool isToken(const std::string& t) {
     return !t.empty() && t.size() <= 200 && t.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
@@ -73,7 +72,7 @@ void PushPaths::mount(httplib::Server& server) {
     });
 
     server.Post("/admin/push", [this](const httplib::Request& req, httplib::Response& res) {
-        if (!fromLoopback(req)) {
+        if (!isOperatorPeer(req)) {
             res.status = 403;
             return;
         }
