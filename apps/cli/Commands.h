@@ -25,6 +25,8 @@ void addMakeHcodeSubcommand(CLI::App* make, CliContext& ctx);
 void addEditCodeCommand(CLI::App& app, CliContext& ctx);
 void addCardCommand(CLI::App& app, CliContext& ctx);
 void addMessagesCommand(CLI::App& app, CliContext& ctx);
+void addFeedbackCommand(CLI::App& app, CliContext& ctx);
+void addListenCommand(CLI::App& app, CliContext& ctx);
 void addRegionsCommand(CLI::App& app, CliContext& ctx);
 void addStartCommand(CLI::App& app, CliContext& ctx);
 void addShellCommand(CLI::App& app, CliContext& ctx);
@@ -32,5 +34,6 @@ void addInstallCommand(CLI::App& app, CliContext& ctx);
 void addUpdateCommand(CLI::App& app, CliContext& ctx);
 void addStatusCommand(CLI::App& app, CliContext& ctx);
 void addAccountCommand(CLI::App& app, CliContext& ctx);
+void addSyncCommand(CLI::App& app, CliContext& ctx);
 
 } // namespace morvane::cli

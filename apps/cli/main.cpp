@@ -60,6 +60,8 @@ int main(int argc, char** argv) {
     addEditCodeCommand(app, ctx);
     addCardCommand(app, ctx);
     addMessagesCommand(app, ctx);
+    addFeedbackCommand(app, ctx);
+    addListenCommand(app, ctx);
     addRegionsCommand(app, ctx);
     addStartCommand(app, ctx);
     addShellCommand(app, ctx);
@@ -67,6 +69,7 @@ int main(int argc, char** argv) {
     addUpdateCommand(app, ctx);
     addStatusCommand(app, ctx);
     addAccountCommand(app, ctx);
+    addSyncCommand(app, ctx);
 
     app.parse_complete_callback([&] { Logger::setEnabled(ctx.verbose); });
     try {

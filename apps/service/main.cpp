@@ -1,18 +1,25 @@
 // morvaneqr-service: the reference HTTP service for the client, on loopback by default.
+#include "AccountPaths.h"
+#include "GuestbookPaths.h"
 #include "PayStandIn.h"
+#include "PushPaths.h"
 #include "ReferenceService.h"
 #include "RuleSet.h"
 #include "ShopPaths.h"
+#include "SqliteAccountStore.h"
+#include "SyncPaths.h"
 #include "TencentWeiboTestPaths.h"
 #include "WeiboBindingPaths.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdlib>
 #include <iostream>
 
 using namespace morvane::service;
 
 int main(int argc, char** argv) {
-    CLI::App app{"MorvaneQR reference service: rule updates, resources, version check, statistics and editable codes"};
+    CLI::App app{"MorvaneQR reference service: rule updates, resources, version check, statistics, editable codes, "
+                 "accounts and sync"};
     app.name("morvaneqr-service");
     int port = 8418;
     std::string host = "127.0.0.1";
@@ -36,6 +43,19 @@ int main(int argc, char** argv) {
     app.add_option("--payment-key", paymentKey,
                    "PEM RSA private key of the payment stand-in (/alipay/pay), which signs payment results")
         ->check(CLI::ExistingFile);
+    AccountPaths::Options accounts;
+    std::string outbox;
+    app.add_option("--outbox", outbox,
+                   "Outbox log: one JSON line per short message the service sends (default: the --db file's "
+                   "name + \".outbox.log\")");
+    app.add_option("--code-seconds", accounts.codeSeconds, "How long a check code stays valid")
+        ->check(CLI::Range(int64_t(0), int64_t(86400)));
+    app.add_option("--resend-seconds", accounts.resendSeconds, "The least time between two check codes for one number")
+        ->check(CLI::Range(int64_t(0), int64_t(86400)));
+    app.add_option("--lock-after", accounts.maxFailures, "Failed logins in a row before the account is locked")
+        ->check(CLI::Range(1, 1000));
+    app.add_option("--lock-seconds", accounts.lockSeconds, "How long a locked account stays locked")
+        ->check(CLI::Range(int64_t(0), int64_t(86400 * 30)));
     CLI11_PARSE(app, argc, argv);
 
     std::string why;
@@ -54,6 +74,16 @@ int main(int argc, char** argv) {
         std::cerr << "morvaneqr-service: cannot keep the editable codes in " << dbFile << "\n";
         return 1;
     }
+    std::shared_ptr<AccountStore> accountStore = SqliteAccountStore::open(dbFile);
+    if (!accountStore) {
+        std::cerr << "morvaneqr-service: cannot keep the accounts in " << dbFile << "\n";
+        return 1;
+    }
+    accounts.outbox = outbox.empty() ? dbFile + ".outbox.log" : outbox;
+    // The short-message gateway's key comes from the environment, never the command line
+    // (where any user of the machine could read it); without one the gateway path is off.
+    if (const char* key = std::getenv("MORVANEQR_SMS_GATEWAY_KEY"))
+        accounts.smsGatewayKey = key;
     ReferenceService service(ruleset, std::move(store), std::move(dovi));
     auto bindings = WeiboBindingStore::open(dbFile);
     auto tencent = TencentWeiboStore::open(dbFile);
@@ -83,6 +113,20 @@ int main(int argc, char** argv) {
         service.addPaths(std::make_unique<ShopPaths>(ShopPaths::Config{*merchant, *payment}, std::move(orders)));
         service.addPaths(std::make_unique<PayStandIn>(merchant->publicPem, *payment, std::move(payments)));
     }
+    service.addPaths(std::make_unique<AccountPaths>(accountStore, accounts));
+    service.addPaths(std::make_unique<SyncPaths>(accountStore));
+    auto guestbook = GuestbookStore::open(dbFile);
+    if (!guestbook) {
+        std::cerr << "morvaneqr-service: cannot keep the feedback in " << dbFile << "\n";
+        return 1;
+    }
+    service.addPaths(std::make_unique<GuestbookPaths>(std::move(guestbook)));
+    std::shared_ptr<PushStore> pushes = PushStore::open(dbFile);
+    if (!pushes) {
+        std::cerr << "morvaneqr-service: cannot keep the pushes in " << dbFile << "\n";
+        return 1;
+    }
+    service.addPaths(std::make_unique<PushPaths>(pushes));
     const int bound = service.bind(host, port);
     if (bound <= 0) {
         std::cerr << "morvaneqr-service: cannot listen on " << host << ":" << port << "\n";

@@ -34,8 +34,11 @@ Users::Users() {
     if (!storedId.empty()) {
         const std::string account = prefs.getString(kAccountNumber);
         const std::string imei = prefs.getString(kUserIMEI);
-        if (loginUser(storedId, imei, account))
-            *status_ = int(prefs.getInt(kUserStates, LoggedIn));
+        // A registration still waiting for its account number stays waiting: the login
+        // records 0, so the stored state is read before it and written back after.
+        const int64_t stored = prefs.getInt(kUserStates, LoggedIn);
+        if (loginUser(storedId, imei, account) && stored == Registered)
+            setUserStatus(Registered);
     }
     isMessageDownLoading = false;
 }
@@ -193,6 +196,13 @@ std::optional<fs::path> Users::headPic() const {
     fs::path file = *folder / (userID + ".png");
     std::error_code ec;
     return fs::exists(file, ec) ? std::optional<fs::path>(file) : std::nullopt;
+}
+
+std::optional<fs::path> Users::headPicPath() const {
+    auto folder = userFolder(userID);
+    if (!folder)
+        return std::nullopt;
+    return *folder / (userID + ".png");
 }
 
 namespace {

@@ -60,6 +60,9 @@ public:
 
     // documents/user/<id>/<id>.png when an account number is set and the file exists.
     std::optional<std::filesystem::path> headPic() const;
+    // Where the head picture of the logged-in (or registered) user is kept, whether or
+    // not it exists; nothing without a user.
+    std::optional<std::filesystem::path> headPicPath() const;
     // Downloads service base + "/loganal/" + path in the background into the head
     // picture file; a failed download leaves the previous file.
     void setHeadPic(const std::string& relativePath);

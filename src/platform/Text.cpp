@@ -2,6 +2,8 @@
 
 #include "platform/Regex.h"
 
+#include <openssl/evp.h>
+
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
@@ -195,6 +197,20 @@ int convertToInt(const std::string& s) {
     for (char16_t unit : toUtf16(s))
         n += ((unit >> 8) != 0) + ((unit & 0xFF) != 0);
     return n;
+}
+
+std::string MD5(const std::string& s) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(s.data(), s.size(), digest, &size, EVP_md5(), nullptr) != 1)
+        return "";
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned i = 0; i < size; ++i) {
+        out += hex[digest[i] >> 4];
+        out += hex[digest[i] & 15];
+    }
+    return out;
 }
 
 std::string replaceAll(std::string s, const std::string& from, const std::string& to) {

@@ -31,6 +31,9 @@ bool isDigitalCharacters(const std::string& s);
 std::string nullString(const std::string& s);
 // The display length: the number of non-zero bytes of the UTF-16 form.
 int convertToInt(const std::string& s);
+// 32 upper-case hexadecimal digits of the MD5 of the bytes: the form in which the client
+// sends and keeps a password.
+std::string MD5(const std::string& s);
 
 bool isValidUtf8(const std::string& s);
 std::u16string toUtf16(const std::string& s);

@@ -1,8 +1,10 @@
 #include "shell/MorvaneQRAppDelegate.h"
 
+#include "bridge/ScanResultViewController.h"
 #include "bridge/UserAgent.h"
 #include "create/HandleDovi.h"
 #include "create/HandleQrcode.h"
+#include "create/MyCardViewController.h"
 #include "platform/Environment.h"
 #include "platform/Preferences.h"
 #include "platform/Reachability.h"
@@ -31,6 +33,9 @@ void MorvaneQRAppDelegate::registerHandlerClasses() {
     HandleQrcode::registerClass();
     HandleShare::registerClass();
     MorvaneShop::addMoreAndAction();
+    // "生成" on a scanned card's page makes it the personal card.
+    ScanResultViewController::setCardOpener(
+        [](ScanResultViewController& page) { MyCardViewController::openForScannedText(page.scanResult); });
 }
 
 int MorvaneQRAppDelegate::currentNetworkStatus() {

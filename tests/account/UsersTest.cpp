@@ -176,3 +176,12 @@ TEST_F(Account, LoginFromAServiceReply) {
     EXPECT_FALSE(users.loginFromReply({{"id", "../1"}}));
     EXPECT_EQ(users.userID, "55");
 }
+
+TEST_F(Account, ARegistrationWaitingForItsNumberStillWaitsAfterARestart) {
+    ASSERT_TRUE(Users::shared().loginUser("77", "DEVICE", ""));
+    Users::shared().setUserStatus(Users::Registered);
+    home.restart();
+    EXPECT_EQ(Users::shared().userAccountStatus(), Users::Registered);
+    EXPECT_FALSE(Users::shared().isLogin()) << "no sync before the number is known";
+    EXPECT_EQ(DbManager::useClass(), DbManager::StoreClass::PerUser);
+}

@@ -100,3 +100,34 @@ TEST_F(CardMessagesCli, MessagesFollowTheAccount) {
     EXPECT_EQ(shared["store"], "shared");
     EXPECT_EQ(shared["unread"], 1);
 }
+
+TEST_F(CardMessagesCli, PersonalCardIsMadeShownAndDeleted) {
+    auto none = cli({"card", "show"});
+    EXPECT_EQ(none.exitCode, 1);
+
+    auto refused = cli({"card", "edit", "--name", "  ", "--tel", "138"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("姓名不能为空"), std::string::npos) << refused.err;
+
+    auto made = ok({"card", "edit", "--name", "O'Neil", "--tel", "13800000000", "--company", "复旦大学",
+                    "--company-kind", "学校", "--im", "12345"});
+    EXPECT_EQ(made["companyCard"], "学校:复旦大学");
+    EXPECT_EQ(made["nameCard"], "O'Neil");
+    EXPECT_EQ(made["content"], "MECARD:N:O'Neil;ORG:学校:复旦大学;TEL:13800000000;NOTE:QQ:12345;;");
+
+    // A change keeps what it does not name, and the stored card shows the same code.
+    ok({"card", "edit", "--job", "讲师"});
+    const fs::path png = dir / "card.png";
+    auto shown = ok({"card", "show", "--png", png.string()});
+    EXPECT_EQ(shown["content"], "MECARD:N:O'Neil;ORG:学校:复旦大学;TIL:讲师;TEL:13800000000;NOTE:QQ:12345;;");
+    EXPECT_TRUE(fs::file_size(png) > 0);
+
+    ok({"card", "delete"});
+    EXPECT_EQ(cli({"card", "show"}).exitCode, 1);
+
+    // A scanned card becomes the personal card with its whole company text.
+    auto scanned = ok({"card", "from-scan", "MECARD:N:王芳;ORG:Morvane;TEL:13900000000;;"});
+    EXPECT_EQ(scanned["nameCard"], "王芳");
+    EXPECT_EQ(scanned["companyCard"], "公司:Morvane");
+    EXPECT_EQ(ok({"card", "show"})["phoneNumCard"], "13900000000");
+}

@@ -80,6 +80,12 @@ TEST(Text, NullStringAndDisplayLength) {
     EXPECT_EQ(convertToInt("a中"), 3);
 }
 
+TEST(Text, Md5IsUpperCaseHexOfTheUtf8Bytes) {
+    EXPECT_EQ(MD5(""), "D41D8CD98F00B204E9800998ECF8427E");
+    EXPECT_EQ(MD5("123456"), "E10ADC3949BA59ABBE56E057F20F883E");
+    EXPECT_EQ(MD5("密码"), "A8105204604A0B11E916F3879AAE3B0B");
+}
+
 TEST(Text, PercentDecode) {
     EXPECT_EQ(percentDecode("a%20b%E4%B8%AD").value(), "a b中");
     EXPECT_FALSE(percentDecode("%zz").has_value());

@@ -9,6 +9,14 @@
 
 namespace morvane::test {
 
+// A reply with this body and status (200 by default; 0: no answer at all).
+inline HttpResponse replyWith(const std::string& body, int status = 200) {
+    HttpResponse r;
+    r.status = status;
+    r.body = body;
+    return r;
+}
+
 // A scripted HTTP facility: records every request and answers from routes (the first
 // route whose text occurs in the URL wins); unrouted requests get no answer (status 0).
 // Asynchronous completions are posted to the run loop like the real one.

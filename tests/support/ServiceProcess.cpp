@@ -1,5 +1,9 @@
 #include "support/ServiceProcess.h"
 
+#include "platform/FileUtil.h"
+
+#include <nlohmann/json.hpp>
+
 #include <csignal>
 #include <poll.h>
 #include <spawn.h>
@@ -59,6 +63,24 @@ ServiceProcess::~ServiceProcess() {
 
 std::string ServiceProcess::base() const {
     return "http://127.0.0.1:" + std::to_string(port_);
+}
+
+std::string lastCheckCode(const std::filesystem::path& outbox, const std::string& number) {
+    std::string code;
+    auto log = readFile(outbox);
+    size_t start = 0;
+    while (log && start < log->size()) {
+        const size_t end = log->find('\n', start);
+        auto line = nlohmann::json::parse(log->substr(start, end - start), nullptr, false);
+        start = end == std::string::npos ? log->size() : end + 1;
+        if (!line.is_object() || line.value("to", "") != number)
+            continue;
+        const std::string text = line.value("text", "");
+        const size_t digit = text.find_first_of("0123456789");
+        if (digit != std::string::npos)
+            code = text.substr(digit, 6);
+    }
+    return code;
 }
 
 } // namespace morvane::test

@@ -10,7 +10,7 @@ namespace morvane::test {
 // port, serving `ruleset` and recording reports in `db`. Stopped when destroyed.
 class ServiceProcess {
 public:
-    // `extraArgs` follow the usual ones (e.g. the shop's key files).
+    // `extraArgs` follow the usual ones (the shop's key files, --outbox, --code-seconds...).
     ServiceProcess(const std::filesystem::path& ruleset, const std::filesystem::path& db,
                    const std::vector<std::string>& extraArgs = {});
     ~ServiceProcess();
@@ -29,5 +29,9 @@ private:
     int port_ = -1;
     std::string banner_;
 };
+
+// The check code of the last short message to `number` in a service's outbox log ("" when
+// there is none).
+std::string lastCheckCode(const std::filesystem::path& outbox, const std::string& number);
 
 } // namespace morvane::test

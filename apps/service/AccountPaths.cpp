@@ -1,0 +1,287 @@
+#include "AccountPaths.h"
+
+#include "Credentials.h"
+
+#include <chrono>
+#include <fcntl.h>
+#include <httplib.h>
+#include <regex>
+#include <unistd.h>
+
+namespace morvane::service {
+
+namespace {
+constexpr const char* kLoginPath = "/loganal/user/login.action";
+constexpr const char* kSetPasswordPath = "/loganal/user/setpwd/login.action";
+constexpr const char* kExistUserPath = "/loganal/user/existUser.action";
+constexpr const char* kCheckCodePath = "/loganal/user/pwd/getCheckCode.action";
+constexpr const char* kCheckPath = "/loganal/user/pwd/check.action";
+constexpr const char* kResetPath = "/loganal/user/pwd/reset.action";
+constexpr const char* kProfilePath = "/loganal/user/info/update.action";
+constexpr const char* kHeadPicPath = "/loganal/user/info/uploadheadpic.action";
+constexpr size_t kMaxHeadPicture = 1024 * 1024;
+
+constexpr const char* kWrongLogin = "账户名或密码错误";
+constexpr const char* kNotProven = "请重新登录";
+
+void reply(httplib::Response& res, const nlohmann::json& value) {
+    res.set_content(value.dump(), "application/json; charset=utf-8");
+}
+
+void refuse(httplib::Response& res, const std::string& why) {
+    reply(res, {{"result", false}, {"errorreason", why}});
+}
+
+// A password digest as clients send it: the MD5 of the password, 32 hexadecimal digits.
+bool isPasswordDigest(const std::string& s) {
+    static const std::regex pattern("[0-9A-Fa-f]{32}");
+    return std::regex_match(s, pattern);
+}
+
+bool isNumber(const std::string& s) {
+    static const std::regex pattern("[0-9]{3,20}");
+    return std::regex_match(s, pattern);
+}
+
+std::string upper(std::string s) {
+    for (auto& c : s)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+} // namespace
+
+AccountPaths::AccountPaths(std::shared_ptr<AccountStore> store, Options options)
+    : store_(std::move(store)), options_(std::move(options)) {}
+
+int64_t AccountPaths::now() const {
+    if (options_.now)
+        return options_.now();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::optional<int64_t> AccountPaths::proven(AccountStore& store, const std::string& number,
+                                            const std::string& identity) {
+    if (number.empty() || identity.empty())
+        return std::nullopt;
+    auto id = store.accountOfSession(Credentials::digest(upper(identity)));
+    if (!id)
+        return std::nullopt;
+    auto account = store.accountById(*id);
+    if (!account || account->number != number)
+        return std::nullopt;
+    return id;
+}
+
+nlohmann::json AccountPaths::loginReply(const AccountStore::Account& account) {
+    const std::string identity = Credentials::newIdentity();
+    if (identity.empty() || !store_->addSession(account.id, Credentials::digest(identity), now()))
+        return {{"result", false}, {"errorreason", "服务器忙，请稍后再试"}};
+    const nlohmann::json profile = store_->profile(account.id);
+    nlohmann::json info = profile.value("userInfo", nlohmann::json::object());
+    nlohmann::json out = {{"result", true},
+                          {"errorreason", "登录成功"},
+                          {"id", std::to_string(account.id)},
+                          {"imei", identity},
+                          {"accountNumber", account.number},
+                          {"userInfo", info.is_object() ? info : nlohmann::json::object()},
+                          {"newMsg", false}};
+    if (auto nick = profile.find("nickname"); nick != profile.end() && nick->is_string())
+        out["nickname"] = *nick;
+    if (auto name = store_->headPictureName(account.id))
+        out["headpic"] = "user/headpic/" + *name;
+    return out;
+}
+
+bool AccountPaths::sendShortMessage(const std::string& number, const std::string& text) {
+    if (!store_->recordOutbox(number, text, now()))
+        return false;
+    if (options_.outbox.empty())
+        return true;
+    const std::string line = nlohmann::json{{"time", now()}, {"to", number}, {"text", text}}.dump() + "\n";
+    // Appended whole by one write; readable by the operator only.
+    const int fd = ::open(options_.outbox.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, line.data(), line.size()) == ssize_t(line.size());
+    ::close(fd);
+    return ok;
+}
+
+void AccountPaths::mount(httplib::Server& svr) {
+    svr.Post(kLoginPath, [this](const httplib::Request& req, httplib::Response& res) {
+        const std::string number = req.get_param_value("accountNumber");
+        const std::string password = req.get_param_value("password");
+        auto account = store_->accountByNumber(number);
+        if (!account || number.empty() || !isPasswordDigest(password))
+            return refuse(res, kWrongLogin);
+        const int64_t t = now();
+        if (account->lockedUntil > t)
+            return refuse(res,
+                          "登录失败次数过多，请" + std::to_string((account->lockedUntil - t + 59) / 60) + "分钟后再试");
+        if (!Credentials::verifyPassword(upper(password), account->passwordHash)) {
+            const int failures = account->failures + 1;
+            const bool lock = failures >= options_.maxFailures;
+            store_->setLoginFailures(account->id, lock ? 0 : failures, lock ? t + options_.lockSeconds : 0);
+            return refuse(res, kWrongLogin);
+        }
+        if (account->failures || account->lockedUntil)
+            store_->setLoginFailures(account->id, 0, 0);
+        reply(res, loginReply(*account));
+    });
+
+    // The password of a registering device; the new user id travels in "errorreason".
+    svr.Post(kSetPasswordPath, [this](const httplib::Request& req, httplib::Response& res) {
+        const std::string device = req.get_param_value("imei");
+        const std::string password = req.get_param_value("password");
+        if (device.empty() || device.size() > 64 || !isPasswordDigest(password))
+            return refuse(res, "参数错误");
+        const std::string hash = Credentials::hashPassword(upper(password));
+        if (hash.empty())
+            return refuse(res, "服务器忙，请稍后再试");
+        // A device registers once: a second password would take over its account.
+        auto id = store_->createAccount(device, hash);
+        if (!id)
+            return refuse(res, "该设备已注册");
+        // Until it logs in, the registering client proves its account with its device id.
+        store_->addSession(*id, Credentials::digest(upper(device)), now());
+        reply(res, {{"result", true}, {"errorreason", std::to_string(*id)}});
+    });
+
+    // The client's wait for its number: the number once the short message arrived, else "0".
+    svr.Post(kExistUserPath, [this](const httplib::Request& req, httplib::Response& res) {
+        auto account = store_->accountByDevice(req.get_param_value("imei"));
+        const std::string password = req.get_param_value("password");
+        const bool known = account && isPasswordDigest(password) && account->lockedUntil <= now() &&
+                           Credentials::verifyPassword(upper(password), account->passwordHash);
+        res.set_content(known && !account->number.empty() ? account->number : "0", "text/plain; charset=utf-8");
+    });
+
+    // What the short-message gateway calls for a message to the registration number: the
+    // sender's number becomes the number of the account the text (a device id) names.
+    if (!options_.smsGatewayKey.empty())
+        svr.Post(kGatewayPath, [this](const httplib::Request& req, httplib::Response& res) {
+            const std::string key = req.get_header_value("X-Gateway-Key");
+            if (key.size() != options_.smsGatewayKey.size() ||
+                Credentials::digest(key) != Credentials::digest(options_.smsGatewayKey)) {
+                res.status = 403;
+                return refuse(res, "forbidden");
+            }
+            const std::string from = req.get_param_value("from");
+            const std::string text = req.get_param_value("text");
+            if (!isNumber(from) || !store_->bindNumber(text, from))
+                return refuse(res, "no registration waits for this message");
+            reply(res, {{"result", true}});
+        });
+
+    svr.Post(kCheckCodePath, [this](const httplib::Request& req, httplib::Response& res) {
+        auto account = store_->accountByNumber(req.get_param_value("accountNumber"));
+        if (!account || account->number.empty()) {
+            res.set_content("", "text/plain; charset=utf-8");
+            return;
+        }
+        const int64_t t = now();
+        if (auto previous = store_->checkCode(account->id); previous && t - previous->issued < options_.resendSeconds)
+            return refuse(res, "验证码发送过于频繁，请稍后再试");
+        const std::string code = Credentials::newCheckCode();
+        AccountStore::CheckCode record;
+        record.codeHash = Credentials::digest(std::to_string(account->id) + ":" + code);
+        record.issued = t;
+        record.expires = t + options_.codeSeconds;
+        if (code.empty() || !store_->setCheckCode(account->id, record) ||
+            !sendShortMessage(account->number, "您的验证码是" + code + "，" +
+                                                   std::to_string(options_.codeSeconds / 60) + "分钟内有效。"))
+            return refuse(res, "验证码发送失败");
+        reply(res, {{"result", true}, {"errorreason", "验证码已发送"}});
+    });
+
+    svr.Post(kCheckPath, [this](const httplib::Request& req, httplib::Response& res) {
+        constexpr const char* kBadCode = "验证码错误或已过期";
+        auto account = store_->accountByNumber(req.get_param_value("accountNumber"));
+        if (!account || account->number.empty())
+            return refuse(res, kBadCode);
+        auto code = store_->checkCode(account->id);
+        const int64_t t = now();
+        if (!code || code->used || code->expires <= t || code->attempts >= options_.maxCodeAttempts)
+            return refuse(res, kBadCode);
+        const std::string given = req.get_param_value("checkcode");
+        if (Credentials::digest(std::to_string(account->id) + ":" + given) != code->codeHash) {
+            ++code->attempts;
+            store_->setCheckCode(account->id, *code);
+            return refuse(res, kBadCode);
+        }
+        // Used once: the code opens one password reset, for as long as the code was valid.
+        code->used = true;
+        code->resetUntil = t + options_.codeSeconds;
+        if (!store_->setCheckCode(account->id, *code))
+            return refuse(res, "服务器忙，请稍后再试");
+        reply(res, {{"result", true}, {"errorreason", "验证成功"}});
+    });
+
+    svr.Post(kResetPath, [this](const httplib::Request& req, httplib::Response& res) {
+        auto account = store_->accountByNumber(req.get_param_value("accountNumber"));
+        const std::string password = req.get_param_value("password");
+        if (!account || account->number.empty() || !isPasswordDigest(password))
+            return refuse(res, "请先验证手机号码");
+        auto code = store_->checkCode(account->id);
+        const int64_t t = now();
+        if (!code || !code->used || code->resetUntil <= t)
+            return refuse(res, "请先验证手机号码");
+        code->resetUntil = 0;
+        const std::string hash = Credentials::hashPassword(upper(password));
+        if (hash.empty() || !store_->setCheckCode(account->id, *code) || !store_->setPasswordHash(account->id, hash))
+            return refuse(res, "服务器忙，请稍后再试");
+        store_->setLoginFailures(account->id, 0, 0);
+        reply(res, loginReply(*account));
+    });
+
+    svr.Post(kProfilePath, [this](const httplib::Request& req, httplib::Response& res) {
+        auto body = nlohmann::json::parse(req.body, nullptr, false);
+        if (body.is_discarded() || !body.is_object())
+            return refuse(res, "参数错误");
+        auto id = proven(*store_, body.value("accountNumber", ""), body.value("imei", ""));
+        if (!id)
+            return refuse(res, kNotProven);
+        nlohmann::json info = body.value("userInfo", nlohmann::json::object());
+        if (!info.is_object())
+            return refuse(res, "参数错误");
+        // The profile screen sends the marriage value as "marrey"; logins hand it back as "marry".
+        if (info.contains("marrey"))
+            info["marry"] = info["marrey"];
+        nlohmann::json profile = {{"userInfo", info}};
+        if (auto nick = body.find("nickname"); nick != body.end() && nick->is_string())
+            profile["nickname"] = *nick;
+        if (!store_->setProfile(*id, profile))
+            return refuse(res, "服务器忙，请稍后再试");
+        reply(res, {{"result", true}, {"errorreason", "保存成功"}});
+    });
+
+    // The head picture: the identity alone names the account (the request carries no number).
+    svr.Post(kHeadPicPath, [this](const httplib::Request& req, httplib::Response& res) {
+        auto id = store_->accountOfSession(Credentials::digest(upper(req.get_param_value("imei"))));
+        if (!id)
+            return refuse(res, kNotProven);
+        if (!req.has_file("png"))
+            return refuse(res, "图片无效");
+        const std::string png = req.get_file_value("png").content;
+        static const std::string signature("\x89PNG\r\n\x1a\n", 8);
+        if (png.size() > kMaxHeadPicture || png.compare(0, signature.size(), signature) != 0)
+            return refuse(res, "图片无效");
+        const std::string name = Credentials::randomHex(16) + ".png";
+        if (!store_->setHeadPicture(*id, name, png))
+            return refuse(res, "服务器忙，请稍后再试");
+        reply(res, {{"result", true}, {"errorreason", "上传成功"}, {"headpic", "user/headpic/" + name}});
+    });
+
+    svr.Get(std::string(kHeadPicPrefix) + "([0-9a-f]{32}\\.png)",
+            [this](const httplib::Request& req, httplib::Response& res) {
+                auto png = store_->headPicture(req.matches[1].str());
+                if (!png) {
+                    res.status = 404;
+                    return;
+                }
+                res.set_content(*png, "image/png");
+            });
+}
+
+} // namespace morvane::service

@@ -1,0 +1,444 @@
+#include "account/Sync.h"
+
+#include "account/AccountRequest.h"
+#include "account/Users.h"
+#include "platform/Environment.h"
+#include "platform/Uuid.h"
+#include "store/DB.h"
+#include "store/UserCard.h"
+#include "store/UserCollection.h"
+#include "store/UserHistroy.h"
+#include "store/UserMessage.h"
+
+#include <unordered_map>
+
+namespace morvane {
+
+namespace {
+
+struct OneDCodeKinds {
+    std::function<std::vector<std::string>()> kinds;
+};
+
+std::string textOf(const nlohmann::json& item, const char* key) {
+    auto it = item.find(key);
+    if (it == item.end() || it->is_null())
+        return "";
+    if (it->is_string())
+        return it->get<std::string>();
+    return it->dump();
+}
+
+std::optional<int> intOf(const nlohmann::json& item, const char* key) {
+    auto it = item.find(key);
+    if (it == item.end())
+        return std::nullopt;
+    if (it->is_number_integer())
+        return int(it->get<int64_t>());
+    if (it->is_string()) {
+        const std::string s = it->get<std::string>();
+        char* end = nullptr;
+        const long v = std::strtol(s.c_str(), &end, 10);
+        if (!s.empty() && end && *end == '\0')
+            return int(v);
+    }
+    return std::nullopt;
+}
+
+std::string storeFailure() {
+    auto db = UserDB::open();
+    return "the reply cannot be stored" + (db ? ": " + db->lastError() : std::string(": no user database"));
+}
+
+// Runs `body` in one transaction of the user's database; false (nothing written) when
+// the store cannot be opened or any write fails.
+bool inUserTransaction(const std::function<bool()>& body) {
+    auto db = UserDB::open();
+    return db && db->transaction(body);
+}
+
+// Rows due for upload that have no UUID (rows brought over from the shared store at
+// login carry none) get one first, so that the service can tell them apart.
+bool giveMissingUuids(const ScanTable& table) {
+    auto db = table.db();
+    if (!db)
+        return false;
+    const std::string column = table.uuidColumn();
+    auto rows = db->query("SELECT id FROM " + table.name() + " WHERE isNeedSync=1 AND (" + column + " IS NULL OR " +
+                          column + "='')");
+    if (rows.empty())
+        return true;
+    return db->transaction([&] {
+        for (const Row& row : rows)
+            if (!db->exec("UPDATE " + table.name() + " SET " + column + "=? WHERE id=?",
+                          {randomUuid(), row.integer("id")}))
+                return false;
+        return true;
+    });
+}
+
+// The flags of the uploaded items are cleared, by UUID, unless the row changed again
+// while the upload was on its way (its status differs from the one sent).
+bool clearUploaded(const ScanTable& table, const nlohmann::json& beans, const std::string& prefix) {
+    auto db = table.db();
+    if (!db)
+        return false;
+    const std::string uuidKey = prefix + "UUID";
+    return db->transaction([&] {
+        for (const auto& bean : beans) {
+            const std::string uuid = textOf(bean, uuidKey.c_str());
+            const auto status = intOf(bean, (prefix + "Status").c_str());
+            if (uuid.empty() || !status)
+                continue;
+            if (!db->exec("UPDATE " + table.name() + " SET isNeedSync=0 WHERE " + table.uuidColumn() + "=? AND isdel=?",
+                          {uuid, int64_t(*status)}))
+                return false;
+        }
+        return true;
+    });
+}
+
+// A history or favourite item of the service as the per-user record.
+template <class Record>
+std::optional<Record> itemRecord(const nlohmann::json& item, const std::string& prefix,
+                                 std::optional<std::string> Record::*uuid) {
+    if (!item.is_object())
+        return std::nullopt;
+    const std::string id = textOf(item, (prefix + "UUID").c_str());
+    if (id.empty())
+        return std::nullopt;
+    Record r;
+    r.*uuid = id;
+    r.isdel = intOf(item, (prefix + "Status").c_str()).value_or(1);
+    r.isNeedSync = 0;
+    r.scanCode = textOf(item, (prefix + "Content").c_str());
+    r.scanType = textOf(item, (prefix + "Type_en").c_str());
+    r.scanType_ch = textOf(item, (prefix + "Type_ch").c_str());
+    const std::string time = textOf(item, (prefix + "Time").c_str());
+    r.scanTime = time;
+    r.scanDate = time.substr(0, time.find(' '));
+    std::string summary = textOf(item, "primaryField");
+    if (const std::string second = textOf(item, "secondaryField"); !second.empty())
+        summary += "," + second;
+    r.summary = summary;
+    r.codeType = Sync::onedcode(*r.scanType) ? "onedcode" : "qrcode";
+    return r;
+}
+
+// The pull merge of one list: items the client knows are updated (status and time),
+// others inserted; an item whose row still waits for upload keeps the local change,
+// which the next upload carries to the service. The local rows are read once, and a row
+// that already holds the service's status and time is not written again.
+template <class Record, class Store>
+bool mergeList(const std::string& reply, const std::string& prefix, std::optional<std::string> Record::*uuid,
+               bool (*insert)(const Record&), bool (*update)(const Record&)) {
+    auto items = nlohmann::json::parse(reply, nullptr, false);
+    if (items.is_discarded() || !items.is_array())
+        return false;
+    const ScanTable& table = Store::table();
+    auto db = table.db();
+    if (!db)
+        return false;
+    struct Local {
+        bool pending;
+        int64_t isdel;
+        std::string scanTime;
+    };
+    return db->transaction([&] {
+        std::unordered_map<std::string, Local> locals;
+        for (const Row& row : db->query("SELECT " + table.uuidColumn() + " AS uuid, isNeedSync, isdel, scanTime FROM " +
+                                        table.name() + " WHERE " + table.uuidColumn() + " IS NOT NULL"))
+            locals[row.text("uuid")] = {row.integer("isNeedSync") == 1, row.integer("isdel"), row.text("scanTime")};
+        for (const auto& item : items) {
+            auto record = itemRecord<Record>(item, prefix, uuid);
+            if (!record)
+                continue;
+            const std::string id = *((*record).*uuid);
+            auto local = locals.find(id);
+            if (local == locals.end()) {
+                if (!insert(*record))
+                    return false;
+                locals[id] = {false, record->isdel, record->scanTime.value_or("")};
+                continue;
+            }
+            if (local->second.pending ||
+                (local->second.isdel == record->isdel && local->second.scanTime == record->scanTime.value_or("")))
+                continue;
+            if (!update(*record))
+                return false;
+            local->second = {false, record->isdel, record->scanTime.value_or("")};
+        }
+        return true;
+    });
+}
+
+// "公司:X" sends X as "corp"; a label split takes the text before the first ":".
+void splitLabel(const std::string& value, nlohmann::json& out,
+                const std::vector<std::pair<std::string, std::string>>& labels) {
+    const auto colon = value.find(':');
+    if (colon == std::string::npos)
+        return;
+    const std::string label = value.substr(0, colon);
+    for (const auto& [name, key] : labels)
+        if (label == name)
+            out[key] = value.substr(colon + 1);
+}
+
+std::string stripBlanks(const std::string& s) {
+    const auto b = s.find_first_not_of(' ');
+    if (b == std::string::npos)
+        return "";
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+} // namespace
+
+bool Sync::onedcode(const std::string& typeEn) {
+    auto& source = env().service<OneDCodeKinds>().kinds;
+    if (!source || typeEn.empty())
+        return false;
+    for (const auto& kind : source())
+        if (kind == typeEn)
+            return true;
+    return false;
+}
+
+void Sync::setOneDCodeKinds(std::function<std::vector<std::string>()> kinds) {
+    env().service<OneDCodeKinds>().kinds = std::move(kinds);
+}
+
+bool Sync::isSync() {
+    if (Users::shared().isLogin())
+        return true;
+    fail("not logged in");
+    return false;
+}
+
+void Sync::fail(const std::string& why) {
+    lastError = why;
+    if (errBack)
+        errBack();
+}
+
+void Sync::complete(const std::string& reply) {
+    lastError.clear();
+    if (callBack)
+        callBack(reply);
+}
+
+void Sync::send(const std::string& body, std::function<void(const std::string&)> success) {
+    HttpRequest request;
+    request.method = "POST";
+    request.url = url;
+    request.body = body;
+    request.contentType = "application/json; charset=utf-8";
+    request.timeoutMs = kTimeoutMs;
+    env().http().send(std::move(request), [self = shared_from_this(), success](HttpResponse response) {
+        if (!response.ok())
+            return self->fail(response.status ? "the service answered " + std::to_string(response.status)
+                                              : response.error);
+        success(response.body);
+    });
+}
+
+void Sync::startSync(std::function<void(const std::string&)> success) {
+    nlohmann::json body = nlohmann::json::object();
+    Users& users = Users::shared();
+    if (!users.accountNumber.empty())
+        body["accountNumber"] = users.accountNumber;
+    if (!users.userIMEI.empty())
+        body["imei"] = users.userIMEI;
+    body[pullDataKey] = pullData;
+    send(body.dump(), std::move(success));
+}
+
+void Sync::upload(bool history) {
+    if (!isSync())
+        return;
+    const ScanTable& table = history ? UserHistroy::table() : UserCollection::table();
+    giveMissingUuids(table);
+    pullData = history ? UserHistroy::historySyncBeans() : UserCollection::favourSyncBeans();
+    if (pullData.empty())
+        return fail("nothing to upload");
+    pullDataKey = history ? "historyBeans" : "favourBeans";
+    url = AccountRequest::url(history ? kHistorySyn : kFavourSyn);
+    startSync([self = shared_from_this(), history, beans = pullData](const std::string& reply) {
+        auto parsed = nlohmann::json::parse(reply, nullptr, false);
+        if (!parsed.is_discarded() && parsed.is_object() && AccountRequest::succeeded(parsed))
+            clearUploaded(history ? UserHistroy::table() : UserCollection::table(), beans,
+                          history ? "history" : "favour");
+        self->complete(reply);
+    });
+}
+
+void Sync::pull(bool history) {
+    if (!isSync())
+        return;
+    pullData = history ? UserHistroy::historyPullList() : UserCollection::favourPullList();
+    pullDataKey = history ? "historyList" : "favourList";
+    url = AccountRequest::url(history ? kHistoryGet : kFavourGet);
+    startSync([self = shared_from_this(), history](const std::string& reply) {
+        auto parsed = nlohmann::json::parse(reply, nullptr, false);
+        // A reply that is a list but cannot be merged is a failed exchange: nothing changed.
+        if (parsed.is_array() && !(history ? mergeHistory(reply) : mergeFavour(reply)))
+            return self->fail(storeFailure());
+        self->complete(reply);
+    });
+}
+
+void Sync::syncHistory() {
+    upload(true);
+}
+void Sync::syncFavour() {
+    upload(false);
+}
+void Sync::pullHistory() {
+    pull(true);
+}
+void Sync::pullFavour() {
+    pull(false);
+}
+
+bool Sync::mergeHistory(const std::string& reply) {
+    return mergeList<UserHistroy, UserHistroy>(reply, "history", &UserHistroy::historyUUID,
+                                               &UserHistroy::insertWithUserHistroy,
+                                               &UserHistroy::updateWithUserHistroy);
+}
+
+bool Sync::mergeFavour(const std::string& reply) {
+    return mergeList<UserCollection, UserCollection>(reply, "favour", &UserCollection::favourUUID,
+                                                     &UserCollection::insertWithUserCollection,
+                                                     &UserCollection::updateWithUserCollection);
+}
+
+void Sync::syncMessage() {
+    if (!isSync())
+        return;
+    pullData = UserMessage::messageList();
+    pullDataKey = "messageList";
+    url = AccountRequest::url(kMessageGet);
+    startSync([self = shared_from_this()](const std::string& reply) {
+        auto parsed = nlohmann::json::parse(reply, nullptr, false);
+        if (parsed.is_object() && !mergeMessages(reply))
+            return self->fail(storeFailure());
+        self->complete(reply);
+    });
+}
+
+bool Sync::mergeMessages(const std::string& reply) {
+    auto parsed = nlohmann::json::parse(reply, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object())
+        return false;
+    auto beans = parsed.find("messageBeans");
+    if (beans == parsed.end() || !beans->is_array())
+        return true;
+    return inUserTransaction([&] {
+        for (const auto& item : *beans) {
+            if (!item.is_object())
+                continue;
+            MessageData m;
+            m.msgUUID = textOf(item, "msgUUID");
+            if (m.msgUUID->empty())
+                continue;
+            m._type = textOf(item, "type");
+            m._title = textOf(item, "title");
+            m._content = textOf(item, "summary");
+            m._htmlurl = textOf(item, "detailPageUrl");
+            m._dateline = textOf(item, "messageTime");
+            m.isdel = intOf(item, "messageStatus").value_or(0);
+            const bool ok = UserMessage::isExists(*m.msgUUID) ? UserMessage::updataWithUserMessage(m)
+                                                              : UserMessage::insertWithUserMessage(m);
+            if (!ok)
+                return false;
+        }
+        return true;
+    });
+}
+
+nlohmann::json Sync::nameCardFields() {
+    const nlohmann::json card = UserCard::nameCardBean();
+    auto column = [&](const char* name) { return textOf(card, name); };
+    nlohmann::json out = nlohmann::json::object();
+    out["name"] = column("name");
+    out["tel"] = column("phoneNum");
+    out["pos"] = column("job");
+    splitLabel(column("company"), out, {{"公司", "corp"}, {"学校", "school"}});
+    splitLabel(stripBlanks(column("qq")), out, {{"QQ", "QQ"}, {"MSN", "MSN"}, {"微信", "weixin"}});
+    out["email"] = column("email");
+    out["weibo"] = column("weibo");
+    out["website"] = column("url");
+    out["addrs"] = column("address");
+    if (auto it = card.find("isdel"); it != card.end() && it->is_number_integer())
+        out["namecardStatus"] = *it;
+    out["createTime"] = column("createTime");
+    return out;
+}
+
+void Sync::startSyncNameCard(bool pullOnly, std::function<void(const std::string&)> success) {
+    nlohmann::json body = pullOnly ? nlohmann::json::object() : nameCardFields();
+    Users& users = Users::shared();
+    body["accountNumber"] = users.accountNumber;
+    body["imei"] = users.userIMEI;
+    send(body.dump(), std::move(success));
+}
+
+void Sync::syncNameCard() {
+    if (!isSync())
+        return;
+    // Without a card of its own a client would send an empty one and wipe the card another
+    // machine of the account keeps there.
+    if (UserCard::isExistCard() == -1)
+        return fail("nothing to upload");
+    url = AccountRequest::url(kCardUpdate);
+    startSyncNameCard(false, [self = shared_from_this()](const std::string& reply) { self->complete(reply); });
+}
+
+void Sync::pullNameCard() {
+    if (!isSync())
+        return;
+    url = AccountRequest::url(kCardGet);
+    startSyncNameCard(true, [self = shared_from_this()](const std::string& reply) {
+        auto parsed = nlohmann::json::parse(reply, nullptr, false);
+        if (parsed.is_object() && !mergeNameCard(reply))
+            return self->fail(storeFailure());
+        self->complete(reply);
+    });
+}
+
+bool Sync::mergeNameCard(const std::string& reply) {
+    auto item = nlohmann::json::parse(reply, nullptr, false);
+    if (item.is_discarded() || !item.is_object())
+        return false;
+    UserCard card;
+    card.nameCard = textOf(item, "name");
+    card.phoneNumCard = textOf(item, "tel");
+    card.jobCard = textOf(item, "pos");
+    std::string company;
+    if (const std::string v = textOf(item, "corp"); !v.empty())
+        company = "公司:" + v;
+    if (const std::string v = textOf(item, "school"); !v.empty())
+        company = "学校:" + v;
+    card.companyCard = company;
+    std::string qq;
+    if (const std::string v = textOf(item, "QQ"); !v.empty())
+        qq = "QQ:" + v;
+    if (const std::string v = textOf(item, "MSN"); !v.empty())
+        qq = "MSN:" + v;
+    if (const std::string v = textOf(item, "weixin"); !v.empty())
+        qq = "微信:" + v;
+    card.qqCard = qq;
+    card.emailCard = textOf(item, "email");
+    card.weiboCard = textOf(item, "weibo");
+    card.URLCard = textOf(item, "website");
+    card.addressCard = textOf(item, "addrs");
+    card.isdel = intOf(item, "namecardStatus").value_or(0);
+    card.imageNum = 0;
+    card.isDefault = 0;
+    card.guid = "";
+    card.createTime = "";
+    return inUserTransaction([&] {
+        return UserCard::isExistCard() == -1 ? UserCard::insertWithUserCard(card) : UserCard::updataWithUserCard(card);
+    });
+}
+
+} // namespace morvane
