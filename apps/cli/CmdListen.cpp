@@ -38,7 +38,9 @@ void addListenCommand(CLI::App& app, CliContext& ctx) {
     auto token = std::make_shared<std::string>();
     cmd->add_option("--token", *token, "Push token to listen with (default: this installation's own)");
     cmd->callback([&ctx, count, chosen = token] {
-        ctx.openEnvironment();
+        // The client enters first, as every command that reads messages does, so the first
+        // run's install does not replace the store the messages went into.
+        ctx.enterClient();
         if (!DB::open())
             return ctx.fail("the shared database cannot be opened in " + env().paths().documents.string());
         const std::string token = chosen->empty() ? installationToken() : *chosen;

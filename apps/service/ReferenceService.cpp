@@ -16,9 +16,9 @@ constexpr const char* kResourcePrefix = "/loganal/resource/";
 constexpr const char* kDoviContentPath = "/loganal/dovi/content.action";
 constexpr const char* kDoviSavePath = "/loganal/updatecontent.action";
 // The statistics reports: stored and answered with {"result": true}.
-constexpr const char* kReportPaths[] = {
-    "/loganal/statistic/doings/save.action", "/loganal/statistic/doings/act-iphone.action",
-    "/loganal/base/favorite/save.action", "/loganal/useStat-test.action", "/loganal/messagepush/iphone/save.action"};
+constexpr const char* kReportPaths[] = {"/loganal/statistic/doings/save.action",
+                                        "/loganal/statistic/doings/act-iphone.action",
+                                        "/loganal/base/favorite/save.action", "/loganal/useStat-test.action"};
 
 std::string queryOf(const httplib::Request& req) {
     const auto q = req.target.find('?');

@@ -75,7 +75,7 @@ TEST_F(MakeCard, EditsAreRefusedAboveTheLimitExceptSingleCharacterReplacements) 
         {MakeCardViewController::Name, twenty, 1, true}, // deleting always works
         {MakeCardViewController::Name, "  " + nineteen + "  ", 0, true},
         // Most Chinese characters count two: ten of them are above 19.
-        {MakeCardViewController::Name, "一二三四五六七八九十", 0, false},
+        {MakeCardViewController::Name, "二三四五六七八九十百", 0, false},
         {MakeCardViewController::Phone, std::string(19, '1'), 0, false},
         {MakeCardViewController::Address, std::string(60, 'x'), 0, true},
     };

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+#include <set>
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
@@ -55,6 +56,13 @@ TEST(PushEndToEnd, PushedTextsArriveOnceAcrossReconnectsAndStayUnread) {
     auto listen = [&](int count) {
         return runCli({"--home", home.string(), "listen", "--token", token, "--count", std::to_string(count)}, "", env);
     };
+    auto unread = [&] {
+        auto r = runCli({"--home", home.string(), "--json", "messages", "list"}, "", env);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return r.exitCode == 0 ? json::parse(r.out) : json::object();
+    };
+    // The store may come with messages of its own.
+    const int before = unread()["unread"].get<int>();
     auto first = listen(1);
     ASSERT_EQ(first.exitCode, 0) << first.err;
     EXPECT_NE(first.out.find("新版本已发布"), std::string::npos) << first.out;
@@ -67,15 +75,15 @@ TEST(PushEndToEnd, PushedTextsArriveOnceAcrossReconnectsAndStayUnread) {
     EXPECT_EQ(second.out.find("新版本已发布"), std::string::npos) << second.out;
     EXPECT_NE(second.out.find("third"), std::string::npos) << second.out;
 
-    auto listed = runCli({"--home", home.string(), "--json", "messages", "list"}, "", env);
-    ASSERT_EQ(listed.exitCode, 0) << listed.err;
-    const json messages = json::parse(listed.out);
-    EXPECT_EQ(messages["unread"], 3);
-    std::vector<std::string> texts;
+    const json messages = unread();
+    EXPECT_EQ(messages["unread"], before + 3) << first.out << second.out;
+    std::multiset<std::string> texts;
     for (const auto& group : messages["groups"])
         for (const auto& m : group["messages"])
-            texts.push_back(m["content"]);
-    EXPECT_EQ(texts.size(), 3u);
+            if (!m["content"].is_null())
+                texts.insert(m["content"].get<std::string>());
+    for (const char* text : {"新版本已发布", "http://morvane.cn/news/2", "third"})
+        EXPECT_EQ(texts.count(text), 1u) << text;
     fs::remove_all(home);
     fs::remove_all(rules);
 }
