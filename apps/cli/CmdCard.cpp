@@ -180,7 +180,10 @@ static void addPersonalCardCommands(CLI::App* cmd, CliContext& ctx) {
         // The local deletion stands whatever the synchronisation answers.
         std::make_shared<Sync>()->syncNameCard();
         CliEvents::settle();
-        ctx.out("deleted");
+        if (ctx.json)
+            ctx.printJson({{"deleted", true}});
+        else
+            ctx.out("deleted");
     });
 
     auto text = std::make_shared<std::string>();
