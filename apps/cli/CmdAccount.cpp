@@ -199,8 +199,10 @@ void addAccountCommand(CLI::App& app, CliContext& ctx) {
                            {"to", to},
                            {"text", body},
                            {"messages", run.ui->messages}});
-        else if (outcome == "sent")
-            ctx.out("short message to " + to + ": " + body + "\nnext: morvaneqr account set-password");
+        else if (outcome == "sent") {
+            ctx.out("short message to " + to + ": " + body);
+            ctx.out("next: morvaneqr account set-password");
+        }
         if (outcome != "sent")
             ctx.fail("the short message was not sent" +
                      (run.ui->messages.empty() ? std::string() : ": " + run.ui->messages.back()));
