@@ -292,12 +292,23 @@
     }
     var DRAW = { camera: cameraScreen, result: resultScreen, help: helpScreen, input: inputScreen, decode: decodeScreen,
         list: listScreen, qr: qrScreen, web: otherScreen, other: otherScreen };
+    // Screens of other subsystems live in their own files (screens-*.js, loaded before
+    // this one); each registers a drawing function under its screen kind and gets the
+    // drawing kit. More-tab entries they add come the same way.
+    var KIT = { send: send, el: el, button: button, header: header, closeButton: closeButton,
+        frameFor: function (view, holder) { return frameFor(view, holder); },
+        toast: function (text) { toast(text); }, state: function () { return state; } };
+    var EXTRA = window.MorvaneScreens || {};
+    function extraEntries(list) { return (list || []).map(function (entry) { return entry(KIT); }); }
+    Object.keys(EXTRA.draw || {}).forEach(function (kind) {
+        DRAW[kind] = function (s) { return EXTRA.draw[kind](s, KIT); };
+    });
 
     // ---- the tab screens ----
     function myTab() {
         return el('section', { class: 'tab my' }, [header('我的'), el('div', { class: 'menu-list' }, [
             button('我的历史', function () { send({ type: 'my', open: 'history' }); }, '', { entry: 'history' }),
-            button('我的收藏', function () { send({ type: 'my', open: 'favourites' }); }, '', { entry: 'favourites' })])]);
+            button('我的收藏', function () { send({ type: 'my', open: 'favourites' }); }, '', { entry: 'favourites' })].concat(extraEntries(EXTRA.my)))]);
     }
     function makeForm(row) {
         var kind = state.makeKinds[row];
@@ -338,7 +349,7 @@
             el('h2', { text: '帮助' }),
             button('H码帮助', function () { send({ type: 'more', action: 'help', kind: 1 }); }),
             button('识图帮助', function () { send({ type: 'more', action: 'help', kind: 2 }); }),
-            button('检查更新', function () { send({ type: 'more', action: 'version' }); }, '', { entry: 'version' })]))]);
+            button('检查更新', function () { send({ type: 'more', action: 'version' }); }, '', { entry: 'version' })]).concat(extraEntries(EXTRA.more)))]);
     }
 
     // ---- drawing ----
@@ -484,6 +495,7 @@
             break;
         case 'open': window.open(m.url, '_blank', 'noopener'); break;
         case 'pickPicture': picker.click(); break;
+        default: if (EXTRA.events && EXTRA.events[m.t]) EXTRA.events[m.t](m, KIT);
         }
     };
     window.morvaneShell = { framesSent: function () { return framesSent; } };
