@@ -78,24 +78,26 @@ bool giveMissingUuids(const ScanTable& table) {
 }
 
 // The flags of the uploaded items are cleared, by UUID, unless the row changed again
-// while the upload was on its way (its status differs from the one sent).
+// while the upload was on its way (its status differs from the one sent). One statement
+// takes the whole list, bound as one JSON array of [uuid, status] pairs.
 bool clearUploaded(const ScanTable& table, const nlohmann::json& beans, const std::string& prefix) {
     auto db = table.db();
     if (!db)
         return false;
-    const std::string uuidKey = prefix + "UUID";
-    return db->transaction([&] {
-        for (const auto& bean : beans) {
-            const std::string uuid = textOf(bean, uuidKey.c_str());
-            const auto status = intOf(bean, (prefix + "Status").c_str());
-            if (uuid.empty() || !status)
-                continue;
-            if (!db->exec("UPDATE " + table.name() + " SET isNeedSync=0 WHERE " + table.uuidColumn() + "=? AND isdel=?",
-                          {uuid, int64_t(*status)}))
-                return false;
-        }
+    const std::string uuidKey = prefix + "UUID", statusKey = prefix + "Status";
+    nlohmann::json sent = nlohmann::json::array();
+    for (const auto& bean : beans) {
+        const std::string uuid = textOf(bean, uuidKey.c_str());
+        const auto status = intOf(bean, statusKey.c_str());
+        if (!uuid.empty() && status)
+            sent.push_back({uuid, *status});
+    }
+    if (sent.empty())
         return true;
-    });
+    return db->exec(
+        "UPDATE " + table.name() + " SET isNeedSync=0 WHERE isNeedSync=1 AND (" + table.uuidColumn() +
+            ", isdel) IN (SELECT json_extract(value, '$[0]'), json_extract(value, '$[1]') FROM json_each(?))",
+        {sent.dump()});
 }
 
 // A history or favourite item of the service as the per-user record.
@@ -130,10 +132,9 @@ std::optional<Record> itemRecord(const nlohmann::json& item, const std::string& 
 // which the next upload carries to the service. The local rows are read once, and a row
 // that already holds the service's status and time is not written again.
 template <class Record, class Store>
-bool mergeList(const std::string& reply, const std::string& prefix, std::optional<std::string> Record::*uuid,
+bool mergeList(const nlohmann::json& items, const std::string& prefix, std::optional<std::string> Record::*uuid,
                bool (*insert)(const Record&), bool (*update)(const Record&)) {
-    auto items = nlohmann::json::parse(reply, nullptr, false);
-    if (items.is_discarded() || !items.is_array())
+    if (!items.is_array())
         return false;
     const ScanTable& table = Store::table();
     auto db = table.db();
@@ -226,11 +227,11 @@ void Sync::complete(const std::string& reply) {
         callBack(reply);
 }
 
-void Sync::send(const std::string& body, std::function<void(const std::string&)> success) {
+void Sync::send(std::string body, std::function<void(const std::string&)> success) {
     HttpRequest request;
     request.method = "POST";
     request.url = url;
-    request.body = body;
+    request.body = std::move(body);
     request.contentType = "application/json; charset=utf-8";
     request.timeoutMs = kTimeoutMs;
     env().http().send(std::move(request), [self = shared_from_this(), success](HttpResponse response) {
@@ -248,8 +249,11 @@ void Sync::startSync(std::function<void(const std::string&)> success) {
         body["accountNumber"] = users.accountNumber;
     if (!users.userIMEI.empty())
         body["imei"] = users.userIMEI;
-    body[pullDataKey] = pullData;
-    send(body.dump(), std::move(success));
+    // The list is lent to the envelope for the dump, not copied: it can be long.
+    body[pullDataKey] = std::move(pullData);
+    std::string text = body.dump();
+    pullData = std::move(body[pullDataKey]);
+    send(std::move(text), std::move(success));
 }
 
 void Sync::upload(bool history) {
@@ -262,10 +266,10 @@ void Sync::upload(bool history) {
         return fail("nothing to upload");
     pullDataKey = history ? "historyBeans" : "favourBeans";
     url = AccountRequest::url(history ? kHistorySyn : kFavourSyn);
-    startSync([self = shared_from_this(), history, beans = pullData](const std::string& reply) {
+    startSync([self = shared_from_this(), history](const std::string& reply) {
         auto parsed = nlohmann::json::parse(reply, nullptr, false);
         if (!parsed.is_discarded() && parsed.is_object() && AccountRequest::succeeded(parsed))
-            clearUploaded(history ? UserHistroy::table() : UserCollection::table(), beans,
+            clearUploaded(history ? UserHistroy::table() : UserCollection::table(), self->pullData,
                           history ? "history" : "favour");
         self->complete(reply);
     });
@@ -280,7 +284,7 @@ void Sync::pull(bool history) {
     startSync([self = shared_from_this(), history](const std::string& reply) {
         auto parsed = nlohmann::json::parse(reply, nullptr, false);
         // A reply that is a list but cannot be merged is a failed exchange: nothing changed.
-        if (parsed.is_array() && !(history ? mergeHistory(reply) : mergeFavour(reply)))
+        if (parsed.is_array() && !(history ? mergeHistoryItems(parsed) : mergeFavourItems(parsed)))
             return self->fail(storeFailure());
         self->complete(reply);
     });
@@ -300,13 +304,21 @@ void Sync::pullFavour() {
 }
 
 bool Sync::mergeHistory(const std::string& reply) {
-    return mergeList<UserHistroy, UserHistroy>(reply, "history", &UserHistroy::historyUUID,
+    return mergeHistoryItems(nlohmann::json::parse(reply, nullptr, false));
+}
+
+bool Sync::mergeFavour(const std::string& reply) {
+    return mergeFavourItems(nlohmann::json::parse(reply, nullptr, false));
+}
+
+bool Sync::mergeHistoryItems(const nlohmann::json& items) {
+    return mergeList<UserHistroy, UserHistroy>(items, "history", &UserHistroy::historyUUID,
                                                &UserHistroy::insertWithUserHistroy,
                                                &UserHistroy::updateWithUserHistroy);
 }
 
-bool Sync::mergeFavour(const std::string& reply) {
-    return mergeList<UserCollection, UserCollection>(reply, "favour", &UserCollection::favourUUID,
+bool Sync::mergeFavourItems(const nlohmann::json& items) {
+    return mergeList<UserCollection, UserCollection>(items, "favour", &UserCollection::favourUUID,
                                                      &UserCollection::insertWithUserCollection,
                                                      &UserCollection::updateWithUserCollection);
 }

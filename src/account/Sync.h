@@ -52,6 +52,8 @@ public:
     // or the merge could not be written (then nothing changed).
     static bool mergeHistory(const std::string& reply);
     static bool mergeFavour(const std::string& reply);
+    static bool mergeHistoryItems(const nlohmann::json& items);
+    static bool mergeFavourItems(const nlohmann::json& items);
     static bool mergeNameCard(const std::string& reply);
     static bool mergeMessages(const std::string& reply);
 
@@ -70,7 +72,7 @@ private:
     // `success`; a failure calls errBack.
     void startSync(std::function<void(const std::string&)> success);
     void startSyncNameCard(bool pull, std::function<void(const std::string&)> success);
-    void send(const std::string& body, std::function<void(const std::string&)> success);
+    void send(std::string body, std::function<void(const std::string&)> success);
     void upload(bool history);
     void pull(bool history);
     void fail(const std::string& why);
