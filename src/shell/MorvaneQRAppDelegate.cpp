@@ -1,5 +1,6 @@
 #include "shell/MorvaneQRAppDelegate.h"
 
+#include "account/SyncChains.h"
 #include "bridge/ScanResultViewController.h"
 #include "bridge/UserAgent.h"
 #include "create/HandleDovi.h"
@@ -42,6 +43,17 @@ int MorvaneQRAppDelegate::currentNetworkStatus() {
     return Reachability::currentReachabilityStatus();
 }
 
+void MorvaneQRAppDelegate::reachabilityChanged(int status) {
+    if (status == Reachability::ReachableViaWiFi)
+        SyncChains::shared().start();
+    if (hooks.networkChanged)
+        hooks.networkChanged(status);
+}
+
+void MorvaneQRAppDelegate::postNetworkStatus() {
+    env().notifications().post(NetworkMonitor::kChangedNotification, {{"status", currentNetworkStatus()}});
+}
+
 void MorvaneQRAppDelegate::didFinishLaunching() {
     // The agent every web view of the client sends: the platform's own and the client's.
     UserAgent::registerUserAgent();
@@ -49,8 +61,7 @@ void MorvaneQRAppDelegate::didFinishLaunching() {
     if (!_hostReach) {
         networkObserver_ =
             env().notifications().addObserver(NetworkMonitor::kChangedNotification, [this](const nlohmann::json& info) {
-                if (hooks.networkChanged)
-                    hooks.networkChanged(info.value("status", 0));
+                reachabilityChanged(info.value("status", 0));
             });
         _hostReach = std::make_unique<NetworkMonitor>(env().loop(), env().notifications(), currentNetworkStatus);
         _hostReach->startNotifier();

@@ -45,6 +45,11 @@ public:
     static void registerHandlerClasses();
     // The network monitor's status: 0 none, 1 mobile data, 2 Wi-Fi.
     static int currentNetworkStatus();
+    // The network watcher: on Wi-Fi it fetches the new messages and starts the history
+    // and favourites sync chains, unless a pair of them runs already.
+    void reachabilityChanged(int status);
+    // What a list screen does when it loads: the watcher hears the status again.
+    static void postNetworkStatus();
 
     // ResourceCopyDelegate: the install's progress, and its end (which enters).
     void changeProgress(double ratio) override;

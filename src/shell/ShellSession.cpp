@@ -388,6 +388,7 @@ nlohmann::json ShellSession::input(const nlohmann::json& in) {
             if (auto self = weak.lock())
                 self->ui_->push(ScanResultViewController::fromHistory(record)); // onto the list
         };
+        list->onCheckNetwork = MorvaneQRAppDelegate::postNetworkStatus;
         list->viewDidLoad();
         ui_->present(list);
     } else if (type == "make") {

@@ -1,10 +1,14 @@
 #include "update/UpdateFixture.h"
 
+#include "account/Sync.h"
+#include "account/SyncChains.h"
+#include "account/Users.h"
 #include "bridge/ScanResultViewController.h"
 #include "platform/Launcher.h"
 #include "services/ClientVersion.h"
 #include "shell/HelpViewController.h"
 #include "shell/MorvaneQRAppDelegate.h"
+#include "store/CategaryViewController.h"
 #include "support/FakeLauncher.h"
 #include "support/FakeUi.h"
 #include "update/ResourceCache.h"
@@ -118,6 +122,32 @@ TEST_F(RootNavigation, TheNetworkWatcherHearsTheStartingStatusAndEachChange) {
     pass(NetworkMonitor::kIntervalMs);
     EXPECT_EQ(heard, (std::vector<int>{2, 0, 2}));
     EXPECT_EQ(app._hostReach->currentReachabilityStatus(), 2);
+}
+
+// Wi-Fi starts the two sync chains; mobile data starts none; a list screen that loads has
+// the watcher look again.
+TEST_F(RootNavigation, WiFiStartsTheSyncChainsAndAListScreenLooksAgain) {
+    http->route("getUpdateInfo.action", answer(200, R"({"result": false})"));
+    http->route(Sync::kHistoryGet, answer(200, "[]"));
+    http->route(Sync::kFavourGet, answer(200, "[]"));
+    Users::shared().loginUser("7", "IMEI1", "13800000000");
+    home.env().preferences().set("settings.network", "1");
+    MorvaneQRAppDelegate app;
+    app.rootViewController = root;
+    app.didFinishLaunching();
+    settle();
+    EXPECT_TRUE(http->requestsTo(Sync::kHistoryGet).empty()) << "no sync on mobile data";
+    home.env().preferences().set("settings.network", "2");
+    pass(NetworkMonitor::kIntervalMs);
+    EXPECT_EQ(http->requestsTo(Sync::kHistoryGet).size(), 1u);
+    EXPECT_EQ(http->requestsTo(Sync::kFavourGet).size(), 1u);
+    EXPECT_FALSE(SyncChains::shared().running());
+
+    auto list = MyHistoryViewController({});
+    list->onCheckNetwork = MorvaneQRAppDelegate::postNetworkStatus;
+    list->viewDidLoad();
+    settle();
+    EXPECT_EQ(http->requestsTo(Sync::kHistoryGet).size(), 2u);
 }
 
 TEST_F(RootNavigation, AForcedUpdateOffersOnlyUpdateAndStaysOffTheCamera) {
