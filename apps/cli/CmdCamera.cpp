@@ -19,6 +19,7 @@ namespace morvane::cli {
 namespace {
 
 constexpr const char* kDefaultDevice = "/dev/video0";
+constexpr const char* kNoRecognition = "没有识别出结果,请重新尝试!";
 
 struct CameraOptions {
     std::string device;
@@ -84,12 +85,19 @@ void runCamera(CliContext& ctx, const CameraOptions& o) {
         ctx.fail("the camera cannot start: " + screen->cameraError);
         return;
     }
-    // Image recognition takes its one frame when the shot button is pressed.
-    if (screen->videoPreviewView->scanType == kScanModeImage)
+    // Image recognition takes its one frame when the shot button is pressed; the shot is
+    // over when the progress display goes (a code, or the alert that none was found).
+    const bool recognition = screen->videoPreviewView->scanType == kScanModeImage;
+    if (recognition)
         screen->clickButton(OverlayView::kShotTag, *screen->videoPreviewView);
-    env().loop().runUntil([&] { return outcome->code.has_value() || ended; }, int64_t(o.timeout) * 1000);
+    env().loop().runUntil([&] { return outcome->code.has_value() || ended || (recognition && !screen->progressShown); },
+                          int64_t(o.timeout) * 1000);
     screen->viewWillDisappear();
     CliEvents::settle();
+    if (!outcome->code && recognition && !screen->progressShown) {
+        ctx.fail(kNoRecognition);
+        return;
+    }
     if (!outcome->code) {
         ctx.fail(ended ? "no code in " + std::to_string(frames()) + " frames of " + o.video
                        : "no code within " + std::to_string(o.timeout) + " seconds");

@@ -38,8 +38,9 @@ void addDecodeCommand(CLI::App& app, CliContext& ctx) {
     cmd->add_flag("--stdin", opts->stdinLines,
                   "Read one picture path per line from standard input (one answer per line)");
     cmd->add_option("--camera-mode", opts->cameraMode,
-                    "Treat each picture as a camera frame and decode it in this scan mode: 1 H-code, 3 barcode, 4 QR")
-        ->check(CLI::IsMember({1, 3, 4}));
+                    "Treat each picture as a camera frame and decode it in this scan mode: 1 H-code, 2 image "
+                    "recognition (the partner server, then the service's content), 3 barcode, 4 QR")
+        ->check(CLI::IsMember({1, 2, 3, 4}));
     cmd->callback([&ctx, opts] {
         if (opts->stdinLines == !opts->files.empty()) {
             ctx.fail("give picture files or --stdin (one of them)", kUsage);

@@ -11,10 +11,18 @@ namespace {
 // Collects the engine's report for one frame.
 struct FrameOutcome : HalvioScanEngineDelegate {
     std::optional<std::pair<std::string, std::string>> code;
+    bool failed = false;
     void halvioScanEngine(HalvioScanEngine&, const std::string& type, const std::string& result) override {
         code = {type, result};
     }
+    void halvioScanEngineDidFail(HalvioScanEngine&) override { failed = true; }
 };
+
+// What the camera screen tells a person when image recognition found nothing.
+constexpr const char* kNoRecognition = "没有识别出结果,请重新尝试!";
+// Image recognition ends by itself (a reply, a refusal or the partner's time-out, then
+// the service's content lookup with its own); this only guards against a stuck loop.
+constexpr int64_t kRecognitionLimitMs = 60000;
 } // namespace
 
 nlohmann::json FileDecode::toJson() const {
@@ -48,13 +56,24 @@ FileDecode decodeFile(const std::filesystem::path& file, int cameraMode) {
         }
         return out;
     }
+    if (cameraMode == kScanModeImage) {
+        // Shown as a person sees it on the portrait screen: the camera's landscape frame
+        // holds it turned a quarter counter-clockwise.
+        load.image->orientation = Orientation::Left;
+        load.image = imaging::upright(*load.image);
+    }
     const CameraFrame frame = CameraFrameCrop::frameShowing(*load.image);
     Image picture = CameraFrameCrop::prepare(frame);
     auto engine = HalvioScanEngine::create();
     auto outcome = std::make_shared<FrameOutcome>();
     engine->delegate = outcome;
     engine->getResultWithImage(std::move(picture), frame, cameraMode);
-    env().loop().runUntilIdle();
+    if (cameraMode == kScanModeImage)
+        env().loop().runUntil([&] { return outcome->code || outcome->failed; }, kRecognitionLimitMs);
+    else
+        env().loop().runUntilIdle();
+    if (cameraMode == kScanModeImage && !outcome->code)
+        out.error = kNoRecognition;
     if (outcome->code) {
         out.codeType = outcome->code->first;
         out.text = outcome->code->second;

@@ -1,6 +1,7 @@
 // morvaneqr-service: the reference HTTP service for the client, on loopback by default.
 #include "AccountPaths.h"
 #include "GuestbookPaths.h"
+#include "PartnerPaths.h"
 #include "PayStandIn.h"
 #include "PushPaths.h"
 #include "ReferenceService.h"
@@ -56,6 +57,17 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 1000));
     app.add_option("--lock-seconds", accounts.lockSeconds, "How long a locked account stays locked")
         ->check(CLI::Range(int64_t(0), int64_t(86400 * 30)));
+    PartnerPaths::Partner partner;
+    std::string partnerContent;
+    app.add_option("--partner-host", partner.host, "Partner recognition server the clients are told of");
+    app.add_option("--partner-port", partner.port,
+                   "Its port (0, the default: none is announced and clients keep their own settings)")
+        ->check(CLI::Range(0, 65535));
+    app.add_option("--partner-uid", partner.uid,
+                   "The clients' identifier at the partner (default: their built-in key)");
+    app.add_option("--partner-content", partnerContent,
+                   "JSON file of the content behind recognised pictures: {\"ID\": {\"type\": 2, \"content\": \"...\"}}")
+        ->check(CLI::ExistingFile);
     CLI11_PARSE(app, argc, argv);
 
     std::string why;
@@ -127,6 +139,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     service.addPaths(std::make_unique<PushPaths>(pushes));
+    auto partnerStore = PartnerContentStore::open(dbFile);
+    if (!partnerStore) {
+        std::cerr << "morvaneqr-service: cannot keep the partner content in " << dbFile << "\n";
+        return 1;
+    }
+    if (!partnerContent.empty() && !partnerStore->seed(partnerContent, why)) {
+        std::cerr << "morvaneqr-service: " << why << "\n";
+        return 1;
+    }
+    service.addPaths(std::make_unique<PartnerPaths>(partner, std::move(partnerStore)));
     const int bound = service.bind(host, port);
     if (bound <= 0) {
         std::cerr << "morvaneqr-service: cannot listen on " << host << ":" << port << "\n";

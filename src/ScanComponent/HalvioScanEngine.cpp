@@ -2,6 +2,8 @@
 
 #include "ScanComponent/DecodeMotheds.h"
 #include "ScanComponent/ZbarReader.h"
+#include "platform/Text.h"
+#include "services/Statistics.h"
 
 #include <cmath>
 
@@ -77,6 +79,17 @@ void HalvioScanEngine::decoderFailedToDecodeImage(ZXingDecoder&, const Image&, c
 }
 
 void HalvioScanEngine::shangjieFinish(const std::string& identifier) {
+    if (identifier.empty() || identifier == "null")
+        return;
+    // The recognised picture counts as a scan, reported without a position.
+    Statistics& stats = Statistics::shared();
+    stats.isNoAuto = false;
+    stats.codeType = text::encodeURL("img-shangjie");
+    stats.content = text::encodeURL(identifier);
+    stats.latitude = "0.0";
+    stats.longitude = "0.0";
+    stats.type = Statistics::PerScan;
+    stats.postAction();
     std::weak_ptr<HalvioScanEngine> weak = weak_from_this();
     PartnerLookup::shared().contentForIdentifier(identifier, [weak](std::optional<PartnerContent> content) {
         auto self = weak.lock();

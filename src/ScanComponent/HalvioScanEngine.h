@@ -52,6 +52,8 @@ public:
     void decoderDidDecodeImage(ZXingDecoder&, const Image&, const Image&, const TwoDDecoderResult& result) override;
     void decoderFailedToDecodeImage(ZXingDecoder&, const Image&, const Image&, const std::string&) override;
     // PartnerLookupDelegate
+    // The "img-shangjie" report, then the service's content for the identifier (an empty
+    // or "null" identifier does nothing).
     void shangjieFinish(const std::string& identifier) override;
     void shangjieError() override;
 

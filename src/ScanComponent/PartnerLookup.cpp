@@ -1,27 +1,37 @@
 #include "ScanComponent/PartnerLookup.h"
 
+#include "ScanComponent/ShangjieSDK.h"
 #include "platform/Environment.h"
+#include "platform/Text.h"
+
+#include <nlohmann/json.hpp>
 
 namespace morvane {
 
 namespace {
 
-// Stands in while no partner client is installed: nothing is ever recognised.
-class UnavailablePartnerLookup : public PartnerLookup {
+constexpr int kContentTimeoutMs = 15000;
+constexpr int64_t kMaxContentReplyBytes = 1024 * 1024;
+
+// The partner client for the picture, the service for the content behind it.
+class ServicePartnerLookup : public PartnerLookup {
 public:
-    void sendWithImageData(std::vector<uint8_t>, std::weak_ptr<PartnerLookupDelegate> delegate) override {
-        env().loop().post([delegate] {
-            if (auto d = delegate.lock())
-                d->shangjieError();
-        });
+    void sendWithImageData(std::vector<uint8_t> jpeg, std::weak_ptr<PartnerLookupDelegate> delegate) override {
+        ShangjieSDK::sharedShangjie()->sendWithImageData(std::move(jpeg), std::move(delegate));
     }
-    void contentForIdentifier(const std::string&, std::function<void(std::optional<PartnerContent>)> done) override {
-        env().loop().post([done = std::move(done)] { done(std::nullopt); });
+    void contentForIdentifier(const std::string& identifier,
+                              std::function<void(std::optional<PartnerContent>)> done) override {
+        HttpRequest request;
+        request.url = env().settings().serviceBase() + contentPath(identifier);
+        request.timeoutMs = kContentTimeoutMs;
+        request.maxBodyBytes = kMaxContentReplyBytes;
+        env().http().send(std::move(request),
+                          [done = std::move(done)](HttpResponse reply) { done(contentFromReply(reply)); });
     }
 };
 
 struct SharedLookup {
-    std::shared_ptr<PartnerLookup> lookup = std::make_shared<UnavailablePartnerLookup>();
+    std::shared_ptr<PartnerLookup> lookup = std::make_shared<ServicePartnerLookup>();
 };
 
 } // namespace
@@ -31,7 +41,30 @@ PartnerLookup& PartnerLookup::shared() {
 }
 
 void PartnerLookup::setShared(std::shared_ptr<PartnerLookup> lookup) {
-    env().service<SharedLookup>().lookup = lookup ? std::move(lookup) : std::make_shared<UnavailablePartnerLookup>();
+    env().service<SharedLookup>().lookup = lookup ? std::move(lookup) : std::make_shared<ServicePartnerLookup>();
+}
+
+std::string PartnerLookup::contentPath(const std::string& identifier) {
+    // The identifier comes from the partner: escaped, it cannot add parameters to the
+    // query or end the request line.
+    return "/loganal/coop/findInstreetContent.action?instreetid=" + text::encodeURL(identifier);
+}
+
+std::optional<PartnerContent> PartnerLookup::contentFromReply(const HttpResponse& reply) {
+    if (!reply.ok())
+        return std::nullopt;
+    const nlohmann::json body = nlohmann::json::parse(reply.body, nullptr, false);
+    if (!body.is_object())
+        return std::nullopt;
+    const auto result = body.find("result");
+    if (result == body.end() || !(*result == true || *result == 1))
+        return std::nullopt;
+    PartnerContent content;
+    if (auto type = body.find("type"); type != body.end() && type->is_number_integer())
+        content.type = type->get<int>();
+    if (auto text = body.find("content"); text != body.end() && text->is_string())
+        content.content = text->get<std::string>();
+    return content;
 }
 
 } // namespace morvane

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/Http.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,9 +25,9 @@ struct PartnerContent {
     std::string content;
 };
 
-// The partner lookup as the scan engine uses it: send a small grey JPEG, hear back an
-// identifier, then fetch the content behind it. The real client is installed with
-// setShared(); until then every request fails (on the run loop).
+// The partner lookup as the scan engine uses it: send a small grey JPEG to the partner
+// (ShangjieSDK), hear back an identifier, then fetch the content the service keeps for
+// it. Tests install their own with setShared().
 class PartnerLookup {
 public:
     virtual ~PartnerLookup() = default;
@@ -35,7 +37,14 @@ public:
                                       std::function<void(std::optional<PartnerContent>)> done) = 0;
 
     static PartnerLookup& shared();
+    // nullptr restores the partner client and the service.
     static void setShared(std::shared_ptr<PartnerLookup> lookup);
+
+    // The service path of the content lookup, the identifier percent-escaped.
+    static std::string contentPath(const std::string& identifier);
+    // The content in the service's reply ({"result", "type", "content"}), or nothing when
+    // the request failed, the reply is no JSON object or "result" is not true.
+    static std::optional<PartnerContent> contentFromReply(const HttpResponse& reply);
 };
 
 } // namespace morvane

@@ -1,5 +1,6 @@
 #include "shell/MorvaneQRAppDelegate.h"
 
+#include "ScanComponent/ShangjieSDK.h"
 #include "account/SyncChains.h"
 #include "bridge/ScanResultViewController.h"
 #include "bridge/UserAgent.h"
@@ -23,7 +24,49 @@ void call(const std::function<void()>& hook) {
 }
 } // namespace
 
-MorvaneQRAppDelegate::MorvaneQRAppDelegate() = default;
+namespace {
+constexpr int kPartnerParametersTimeoutMs = 10000;
+}
+
+MorvaneQRAppDelegate::MorvaneQRAppDelegate() {
+    hooks.fetchPartnerParameters = [] { env().pool().submit([] { shangjieIPAndPort(); }); };
+}
+
+bool MorvaneQRAppDelegate::shangjieIPAndPort() {
+    HttpRequest request;
+    request.url = env().settings().serviceBase() + "/loganal/coop/instreet/params.action";
+    request.timeoutMs = kPartnerParametersTimeoutMs;
+    request.maxBodyBytes = 64 * 1024;
+    const HttpResponse reply = env().http().sendSync(request);
+    if (!reply.ok())
+        return false;
+    const nlohmann::json body = nlohmann::json::parse(reply.body, nullptr, false);
+    if (!body.is_object())
+        return false;
+    Preferences& prefs = env().preferences();
+    nlohmann::json values = nlohmann::json::object();
+    auto keep = [&](const char* field, const char* key, bool integer) {
+        auto it = body.find(field);
+        if (it == body.end() || it->is_null()) {
+            prefs.remove(key);
+        } else if (integer) {
+            // "port" as an integer; a number in text counts, anything else is 0.
+            int64_t port = 0;
+            if (it->is_number_integer())
+                port = it->get<int64_t>();
+            else if (it->is_string() && !it->get<std::string>().empty() && it->get<std::string>().size() < 10 &&
+                     it->get<std::string>().find_first_not_of("0123456789") == std::string::npos)
+                port = std::stoll(it->get<std::string>());
+            values[key] = port;
+        } else {
+            values[key] = it->is_string() ? it->get<std::string>() : it->dump();
+        }
+    };
+    keep("host", ShangjieSDK::kHostKey, false);
+    keep("port", ShangjieSDK::kPortKey, true);
+    keep("uid", ShangjieSDK::kUidKey, false);
+    return values.empty() || prefs.setMany(values);
+}
 MorvaneQRAppDelegate::~MorvaneQRAppDelegate() {
     if (networkObserver_)
         env().notifications().removeObserver(networkObserver_);

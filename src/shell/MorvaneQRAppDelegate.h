@@ -20,6 +20,7 @@ class MorvaneQRAppDelegate : public ResourceCopyDelegate {
 public:
     struct LaunchHooks {
         std::function<void()> registerWeChat;
+        // By default shangjieIPAndPort on a background thread.
         std::function<void()> fetchPartnerParameters;
         std::function<void()> registerForRemoteNotifications;
         std::function<void()> handleLaunchNotification;
@@ -43,6 +44,11 @@ public:
     // The page command handlers of the layers above the bridge (editable codes, codes,
     // share, the shop's two) join the registry; every front end calls it before a page loads.
     static void registerHandlerClasses();
+    // The partner parameters from the service ("host", "port", "uid") into the user
+    // defaults "shangjieIP", "shangjiePort" and "shangjieUID" (a missing value removes its
+    // key). A failed request or a reply that is no JSON object changes nothing. Blocks
+    // (never beyond its time-out); returns whether the defaults were written.
+    static bool shangjieIPAndPort();
     // The network monitor's status: 0 none, 1 mobile data, 2 Wi-Fi.
     static int currentNetworkStatus();
     // The network watcher: on Wi-Fi it fetches the new messages and starts the history

@@ -1,7 +1,10 @@
 #include "ScanComponent/HalvioScanEngine.h"
 #include "ScanComponent/CameraFrameCrop.h"
 #include "ScanComponent/CodeFixtures.h"
+#include "ScanComponent/ShangjieSDK.h"
 #include "ScanComponent/hcode/HcodeWriter.h"
+#include "support/FakeHttp.h"
+#include "support/FakePartnerServer.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -164,6 +167,8 @@ TEST_F(HalvioScanEngineTest, TwoPointResultIsTypedAsBarcode) {
 }
 
 TEST_F(HalvioScanEngineTest, ImageRecognitionSendsSmallGreyJpegAndTypesTheContent) {
+    auto http = std::make_shared<FakeHttp>(home.env().loop());
+    home.env().setHttp(http);
     auto partner = std::make_shared<FakePartner>();
     PartnerLookup::setShared(partner);
     feed(frameWith(qrPicture("whatever")), kScanModeImage);
@@ -202,15 +207,74 @@ TEST_F(HalvioScanEngineTest, ImageRecognitionSendsSmallGreyJpegAndTypesTheConten
             EXPECT_EQ(rec->failures, 1);
         }
     }
+    // Each recognised picture counts as a scan: "img-shangjie", no position.
+    const auto reports = http->requestsTo("/loganal/useStat-test.action");
+    ASSERT_EQ(reports.size(), std::size(cases));
+    EXPECT_NE(reports[0].url.find("latitude=0.0&longitude=0.0"), std::string::npos) << reports[0].url;
+    EXPECT_NE(reports[0].url.find("auto=0&barcodeType=img-shangjie&barcodeContent=picture-7"), std::string::npos)
+        << reports[0].url;
+
+    // An empty or "null" identifier starts nothing.
+    rec->codes.clear();
     rec->failures = 0;
+    partner->content = PartnerContent{2, "never"};
+    for (const char* nothing : {"", "null"})
+        engine->shangjieFinish(nothing);
+    home.env().loop().runUntilIdle();
+    EXPECT_TRUE(rec->codes.empty());
+    EXPECT_EQ(rec->failures, 0);
+    EXPECT_EQ(http->requestsTo("/loganal/useStat-test.action").size(), std::size(cases));
+
     engine->shangjieError();
     EXPECT_EQ(rec->failures, 1);
 }
 
-TEST_F(HalvioScanEngineTest, WithoutAPartnerClientRecognitionFails) {
+TEST_F(HalvioScanEngineTest, AnUnreachablePartnerFailsTheRecognition) {
+    home.env().preferences().set(ShangjieSDK::kPortKey, closedPort());
     feed(frameWith(qrPicture("x")), kScanModeImage);
+    EXPECT_TRUE(home.env().loop().runUntil([&] { return rec->failures > 0; }, 10000));
     EXPECT_EQ(rec->failures, 1);
     EXPECT_TRUE(rec->codes.empty());
+}
+
+TEST_F(HalvioScanEngineTest, TheServiceContentLookupEscapesTheIdentifierAndReadsTheReply) {
+    auto http = std::make_shared<FakeHttp>(home.env().loop());
+    home.env().setHttp(http);
+    http->route("instreetid=pic%207%26x%3D1", replyWith(R"({"result": true, "type": 1, "content": "6901234567892"})"));
+    std::optional<PartnerContent> got;
+    PartnerLookup::shared().contentForIdentifier("pic 7&x=1", [&](std::optional<PartnerContent> c) { got = c; });
+    home.env().loop().runUntilIdle();
+    ASSERT_EQ(http->requests().size(), 1u);
+    EXPECT_EQ(http->requests()[0].url, home.env().settings().serviceBase() +
+                                           "/loganal/coop/findInstreetContent.action?instreetid=pic%207%26x%3D1");
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->type, 1);
+    EXPECT_EQ(got->content, "6901234567892");
+
+    struct Case {
+        const char* name;
+        HttpResponse reply;
+        std::optional<PartnerContent> content;
+    } cases[] = {
+        {"result 1", replyWith(R"({"result": 1, "type": 2, "content": "http://a.cn"})"),
+         PartnerContent{2, "http://a.cn"}},
+        {"no type", replyWith(R"({"result": true, "content": "t"})"), PartnerContent{0, "t"}},
+        {"result false", replyWith(R"({"result": false, "type": 1, "content": "t"})"), std::nullopt},
+        {"no result", replyWith(R"({"type": 1, "content": "t"})"), std::nullopt},
+        {"not JSON", replyWith("<html>"), std::nullopt},
+        {"an array", replyWith("[1]"), std::nullopt},
+        {"server error", replyWith(R"({"result": true, "content": "t"})", 500), std::nullopt},
+        {"no answer", replyWith("", 0), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto content = PartnerLookup::contentFromReply(c.reply);
+        ASSERT_EQ(content.has_value(), c.content.has_value());
+        if (content) {
+            EXPECT_EQ(content->type, c.content->type);
+            EXPECT_EQ(content->content, c.content->content);
+        }
+    }
 }
 
 TEST_F(HalvioScanEngineTest, OutcomeAfterTheEngineIsGoneTellsNobody) {
