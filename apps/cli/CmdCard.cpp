@@ -6,6 +6,7 @@
 #include "MakeForms.h"
 
 #include "account/Sync.h"
+#include "account/Users.h"
 #include "create/MakeCardViewController.h"
 #include "create/QRCodeCreat.h"
 #include "platform/Environment.h"
@@ -152,6 +153,11 @@ static void addPersonalCardCommands(CLI::App* cmd, CliContext& ctx) {
     show->callback([&ctx, png] {
         if (!openStore(ctx))
             return;
+        // As the card screen does: the account's card first (a logged-in user's other
+        // machine may have changed it); without it, or when the pull fails, the stored one.
+        Users::shared();
+        std::make_shared<Sync>()->pullNameCard();
+        CliEvents::settle();
         auto card = storedCard();
         if (!card)
             return ctx.fail("您还没有创建自己的二维码名片，赶快点击新建名片吧!");

@@ -4,7 +4,7 @@
 #include "Commands.h"
 
 #include "platform/Environment.h"
-#include "platform/Uuid.h"
+#include "platform/Notifier.h"
 #include "services/DeviceToken.h"
 #include "services/PushStream.h"
 #include "store/DB.h"
@@ -13,22 +13,6 @@
 #include <iostream>
 
 namespace morvane::cli {
-
-namespace {
-constexpr const char* kTokenKey = "pushToken";
-
-// This installation's push token: made once (64 hexadecimal digits) and kept.
-std::string installationToken() {
-    Preferences& prefs = env().preferences();
-    std::string token = prefs.getString(kTokenKey);
-    if (token.empty()) {
-        token = randomHex(32);
-        prefs.set(kTokenKey, token);
-        prefs.synchronize();
-    }
-    return token;
-}
-} // namespace
 
 void addListenCommand(CLI::App& app, CliContext& ctx) {
     CLI::App* cmd = app.add_subcommand(
@@ -43,7 +27,7 @@ void addListenCommand(CLI::App& app, CliContext& ctx) {
         ctx.enterClient();
         if (!DB::open())
             return ctx.fail("the shared database cannot be opened in " + env().paths().documents.string());
-        const std::string token = chosen->empty() ? installationToken() : *chosen;
+        const std::string token = chosen->empty() ? DeviceToken::installationToken() : *chosen;
         std::optional<bool> registered;
         DeviceToken::shared().postToken(token, [&registered](bool ok) { registered = ok; });
         CliEvents::settle();
@@ -58,6 +42,8 @@ void addListenCommand(CLI::App& app, CliContext& ctx) {
                     ctx.printJsonLine({{"event", e.id}, {"message", messageId}, {"text", e.data}});
                 else
                     ctx.out("message " + std::to_string(messageId) + ": " + e.data);
+                // Shown on the desktop too, where there is one.
+                Notifier::shared().notify(DeviceToken::kNoticeTitle, e.data);
                 return *count == 0 || ++received < *count;
             },
             [&ctx](const std::string& state) {

@@ -4,7 +4,10 @@
 #include "Commands.h"
 
 #include "platform/Environment.h"
+#include "platform/Notifier.h"
 #include "platform/linux/LinuxLauncher.h"
+#include "services/DeviceToken.h"
+#include "shell/ShellPush.h"
 #include "shell/ShellServer.h"
 #include "shell/ShellSession.h"
 
@@ -48,6 +51,14 @@ void runShell(CliContext& ctx, const ShellOptions& o) {
     }
     session->install();
     session->launch();
+    // Pushes arrive while the shell runs: each is kept, alerted in the page and shown on
+    // the desktop.
+    ShellPush push([session](const std::string& text) {
+        if (auto& root = session->app().rootViewController)
+            root->newMessageAlert(text);
+        Notifier::shared().notify(DeviceToken::kNoticeTitle, text);
+    });
+    push.start();
 
     const std::string address = server.address();
     if (ctx.json)
@@ -66,6 +77,7 @@ void runShell(CliContext& ctx, const ShellOptions& o) {
         e.loop().post([&e] { e.loop().stop(); });
     });
     e.loop().run();
+    push.stop();
     server.stop();
     // The signal thread waits for a signal the loop no longer needs: send it one.
     pthread_kill(signals.native_handle(), SIGTERM);

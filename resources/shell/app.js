@@ -402,7 +402,7 @@
                 shown.key = key;
             }
         }
-        var tabKey = top ? '' : JSON.stringify([state.tab, openForm, state.settings, state.installing, state.installProgress]);
+        var tabKey = top ? '' : JSON.stringify([state.tab, openForm, state.settings, state.installing, state.installProgress, state.messages]);
         if (tabNode.dataset.key !== tabKey) {
             tabNode.dataset.key = tabKey;
             tabNode.textContent = '';

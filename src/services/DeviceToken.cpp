@@ -2,6 +2,7 @@
 
 #include "platform/Environment.h"
 #include "platform/Text.h"
+#include "platform/Uuid.h"
 #include "services/MorvaneQRAPP.h"
 #include "store/MessageDB.h"
 
@@ -24,6 +25,17 @@ std::string utcDateline() {
 
 DeviceToken& DeviceToken::shared() {
     return env().service<DeviceToken>();
+}
+
+std::string DeviceToken::installationToken() {
+    Preferences& prefs = env().preferences();
+    std::string token = prefs.getString(kInstallationTokenKey);
+    if (token.empty()) {
+        token = randomHex(32);
+        prefs.set(kInstallationTokenKey, token);
+        prefs.synchronize();
+    }
+    return token;
 }
 
 std::string DeviceToken::tokenText(const std::string& printed) {
@@ -87,11 +99,15 @@ int64_t DeviceToken::saveMsg(const std::string& text) {
 int64_t DeviceToken::receiveMsg(bool showNotice, const std::string& text, std::function<void(bool)> answered) {
     const int64_t id = saveMsg(text);
     if (showNotice)
-        env().ui().alert("您有新信息!", text, std::string("关闭"), {"显示"}, [answered](int index) {
-            if (answered)
-                answered(index == 1);
-        });
+        DeviceToken::showNotice(text, std::move(answered));
     return id;
+}
+
+void DeviceToken::showNotice(const std::string& text, std::function<void(bool)> answered) {
+    env().ui().alert(kNoticeTitle, text, std::string("关闭"), {"显示"}, [answered](int index) {
+        if (answered)
+            answered(index == 1);
+    });
 }
 
 } // namespace morvane

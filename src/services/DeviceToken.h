@@ -10,9 +10,16 @@ namespace morvane {
 class DeviceToken {
 public:
     static constexpr const char* kKey = "devicetoken";
+    // The title of the new-message alert and of the desktop notification of a push.
+    static constexpr const char* kNoticeTitle = "您有新信息!";
     static constexpr const char* kPath = "/loganal/messagepush/iphone/save.action";
 
     static DeviceToken& shared();
+
+    // This installation's own push token (64 hexadecimal digits), made once and kept under
+    // "pushToken": the client's stand-in for the platform's token.
+    static std::string installationToken();
+    static constexpr const char* kInstallationTokenKey = "pushToken";
 
     // The token as sent: the printed form without its brackets and blanks.
     static std::string tokenText(const std::string& printed);
@@ -32,6 +39,8 @@ public:
     // Keeps the text, then, when `showNotice`, asks "您有新信息!" with "关闭" and "显示";
     // `answered` gets true for "显示".
     static int64_t receiveMsg(bool showNotice, const std::string& text, std::function<void(bool)> answered = nullptr);
+    // The notice alone (for a text already kept).
+    static void showNotice(const std::string& text, std::function<void(bool)> answered = nullptr);
 
 private:
     std::string token_;

@@ -53,16 +53,24 @@ int PushStream::backoffMs(int failures) {
 
 void PushStream::listen(const std::string& token, const std::atomic<bool>& stop,
                         const std::function<bool(const Event&, int64_t)>& onEvent,
-                        const std::function<void(const std::string&)>& onState) {
+                        const std::function<void(const std::string&)>& onState, const StoreRunner& run) {
+    const StoreRunner inPlace = [](const std::function<void()>& work) {
+        work();
+        return true;
+    };
+    const StoreRunner& where = run ? run : inPlace;
     Preferences& prefs = env().preferences();
+    const std::string base = env().settings().serviceBase();
     int failures = 0;
     bool done = false;
     while (!stop && !done) {
-        httplib::Client client(env().settings().serviceBase());
+        httplib::Client client(base);
         client.set_connection_timeout(10);
         // The service sends a comment every 15 seconds; a longer silence is a dead connection.
         client.set_read_timeout(40);
-        const int64_t last = prefs.getInt(kLastEventKey, 0);
+        int64_t last = 0;
+        if (!where([&] { last = prefs.getInt(kLastEventKey, 0); }))
+            break;
         httplib::Headers headers;
         if (last > 0)
             headers.emplace("Last-Event-ID", std::to_string(last));
@@ -81,13 +89,17 @@ void PushStream::listen(const std::string& token, const std::atomic<bool>& stop,
             },
             [&](const char* data, size_t length) {
                 for (const Event& e : parser.feed(std::string(data, length))) {
-                    // An event already stored (sent again after a reconnect) is skipped.
-                    if (e.id <= prefs.getInt(kLastEventKey, 0))
-                        continue;
-                    const int64_t id = DeviceToken::saveMsg(e.data);
-                    prefs.set(kLastEventKey, e.id);
-                    prefs.synchronize();
-                    if (onEvent && !onEvent(e, id)) {
+                    bool more = true;
+                    const bool ran = where([&] {
+                        // An event already stored (sent again after a reconnect) is skipped.
+                        if (e.id <= prefs.getInt(kLastEventKey, 0))
+                            return;
+                        const int64_t id = DeviceToken::saveMsg(e.data);
+                        prefs.set(kLastEventKey, e.id);
+                        prefs.synchronize();
+                        more = !onEvent || onEvent(e, id);
+                    });
+                    if (!ran || !more) {
                         done = true;
                         return false;
                     }

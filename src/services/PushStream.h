@@ -37,13 +37,18 @@ public:
     // The pause before reconnect attempt `failures` (1, 2, 4... seconds, at most 30).
     static int backoffMs(int failures);
 
+    // Runs a piece of work where the store and the preferences live and returns once it
+    // ran; false when it could not run (the client is ending), which ends the listening.
+    using StoreRunner = std::function<bool(const std::function<void()>& work)>;
+
     // Keeps the stream open until `stop` is set or `onEvent` returns false. Each new event
     // (id above the last one stored) is stored as a message and given to `onEvent`;
     // `onState` hears "connected" and the reason of each failure. Blocks the caller; the
-    // events are stored on the caller's thread.
+    // events are stored, and `onEvent` runs, through `run` (on the caller's thread when
+    // it is empty).
     static void listen(const std::string& token, const std::atomic<bool>& stop,
                        const std::function<bool(const Event&, int64_t messageId)>& onEvent,
-                       const std::function<void(const std::string&)>& onState);
+                       const std::function<void(const std::string&)>& onState, const StoreRunner& run = nullptr);
 };
 
 } // namespace morvane

@@ -1,7 +1,10 @@
 #include "shell/MorvaneQRAppDelegate.h"
 
 #include "ScanComponent/ShangjieSDK.h"
+#include "account/Sync.h"
 #include "account/SyncChains.h"
+#include "account/Users.h"
+#include "bridge/CommonWebViewController.h"
 #include "bridge/ScanResultViewController.h"
 #include "bridge/UserAgent.h"
 #include "create/HandleDovi.h"
@@ -11,6 +14,7 @@
 #include "platform/Preferences.h"
 #include "platform/Reachability.h"
 #include "services/BIPlistManager.h"
+#include "services/MyMessageViewController.h"
 #include "share/HandleShare.h"
 #include "shop/MorvaneShop.h"
 #include "update/ResourceCache.h"
@@ -80,6 +84,20 @@ void MorvaneQRAppDelegate::registerHandlerClasses() {
     // "生成" on a scanned card's page makes it the personal card.
     ScanResultViewController::setCardOpener(
         [](ScanResultViewController& page) { MyCardViewController::openForScannedText(page.scanResult); });
+    // The message exchange the account runs when new messages are due (on Wi-Fi, after a
+    // login that reports some): one completion, whichever way it ends.
+    Users::setMessageExchange([](std::function<void()> done) {
+        auto sync = std::make_shared<Sync>();
+        sync->errBack = done;
+        sync->callBack = [done](const std::string&) { done(); };
+        sync->syncMessage();
+    });
+    // A message opens in the in-app browser.
+    MyMessageViewController::setPageOpener([](const std::string& address, const std::string& title) {
+        auto page = std::make_shared<CommonWebViewController>(address);
+        page->titleLabel = title;
+        env().ui().present(page);
+    });
 }
 
 int MorvaneQRAppDelegate::currentNetworkStatus() {

@@ -5,6 +5,8 @@
 #include "bridge/ScanResultViewController.h"
 #include "platform/Environment.h"
 #include "platform/Preferences.h"
+#include "services/DeviceToken.h"
+#include "services/MyMessageViewController.h"
 #include "shell/HelpViewController.h"
 #include "update/ResourceCache.h"
 
@@ -47,6 +49,8 @@ void RootViewController::customTabBarView(int index) {
     }
     statusBarHidden = false;
     tabScreen = index == kMyTab ? "MyViewController" : "MoreViewController";
+    if (index == kMyTab)
+        messageImage = MyMessageViewController::newMessageImage();
     tabBarHidden = false;
 }
 
@@ -151,6 +155,28 @@ void RootViewController::dismissMe(const std::shared_ptr<Screen>& screen) {
 
 std::shared_ptr<Screen> RootViewController::lastModalViewController() const {
     return modalChain.empty() ? nullptr : modalChain.back();
+}
+
+int64_t RootViewController::receivePush(const std::string& text) {
+    const int64_t id = DeviceToken::saveMsg(text);
+    newMessageAlert(text);
+    return id;
+}
+
+void RootViewController::newMessageAlert(const std::string& text) {
+    std::weak_ptr<RootViewController> weak = weak_from_this();
+    DeviceToken::showNotice(text, [weak](bool show) {
+        auto self = weak.lock();
+        if (show && self)
+            self->showNewMessages();
+    });
+}
+
+void RootViewController::showNewMessages() {
+    if (tabBarButtonSelect == kScanTab)
+        return;
+    dismissAllModalViewController();
+    selectTabBarButton(kMyTab);
 }
 
 void RootViewController::dismissAllModalViewController() {

@@ -52,6 +52,16 @@ public:
     // A screen opened by the root closes; the camera comes back while its tab is selected.
     void dismissMe(const std::shared_ptr<Screen>& screen);
 
+    // A push that arrives while the client runs: kept as a message, then the new-message
+    // alert "您有新信息!" ("关闭", "显示"). Its "显示" is showNewMessages.
+    int64_t receivePush(const std::string& text);
+    // The new-message alert alone, for a pushed text already kept.
+    void newMessageAlert(const std::string& text);
+    // "显示": outside the camera tab, every modal screen closes and "My" is selected.
+    void showNewMessages();
+    // The personal screen's message entry image, asked afresh each time "My" comes into view.
+    std::string messageImage;
+
     // The modal chain of screens the root presented, the last on top.
     std::vector<std::shared_ptr<Screen>> modalChain;
     std::shared_ptr<Screen> lastModalViewController() const;

@@ -12,6 +12,9 @@ namespace morvane {
 
 namespace {
 
+// The message page the message screen writes into the documents folder.
+constexpr const char* kMessagePage = "temp.html";
+
 // Compares without stopping at the first difference, so the time taken tells nothing.
 bool sameSecret(const std::string& a, const std::string& b) {
     if (a.size() != b.size())
@@ -328,11 +331,13 @@ void ShellServer::serveFrameFile(const httplib::Request&, httplib::Response& res
         res.set_content(*script, "text/javascript; charset=utf-8");
         return;
     }
-    // Only the resource caches ("wap..." folders) are pages; the databases and the
-    // preferences beside them are not served.
+    // Only the resource caches ("wap..." folders) and the message page the client writes
+    // ("temp.html", its text escaped) are pages; the databases and the preferences beside
+    // them are not served.
     const auto file = confinedPath(documents_, relative);
     const std::string folder = std::filesystem::path(relative).lexically_normal().begin()->string();
-    if (!file || folder.rfind("wap", 0) != 0 || !std::filesystem::is_regular_file(*file)) {
+    const bool page = folder.rfind("wap", 0) == 0 || relative == kMessagePage;
+    if (!file || !page || !std::filesystem::is_regular_file(*file)) {
         refuse(res, 404, "not found");
         return;
     }

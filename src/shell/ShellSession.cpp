@@ -13,38 +13,21 @@
 #include "scanresult/ScanType.h"
 #include "shell/HelpViewController.h"
 #include "shell/ShellForms.h"
+#include "shell/ShellIo.h"
+#include "shell/ShellPersonalScreens.h"
 #include "shell/UpdateApp.h"
 #include "shell/WebFeedback.h"
 #include "shell/WebLauncher.h"
 #include "store/CategaryViewController.h"
 
-#include <openssl/evp.h>
-
 namespace morvane {
 
 namespace {
 
-std::string base64(const std::string& bytes) {
-    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                  reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
-    out.resize(size_t(n));
-    return out;
-}
-
-int intOf(const nlohmann::json& in, const char* key, int fallback = -1) {
-    auto it = in.find(key);
-    return it != in.end() && it->is_number_integer() ? it->get<int>() : fallback;
-}
-
-std::string textOf(const nlohmann::json& in, const char* key) {
-    auto it = in.find(key);
-    return it != in.end() && it->is_string() ? it->get<std::string>() : "";
-}
-
-nlohmann::json refused(const std::string& why) {
-    return {{"ok", false}, {"error", why}};
-}
+using shellio::base64;
+using shellio::intOf;
+using shellio::refused;
+using shellio::textOf;
 
 const nlohmann::json kOk = {{"ok", true}};
 
@@ -271,6 +254,8 @@ nlohmann::json ShellSession::describe(const WebUi::Shown& shown) const {
         d["png"] = qr->qrImageView.shown() ? base64(qr->qrImageView.png) : "";
         d["saved"] = qr->feedback ? nlohmann::json{{"mark", qr->feedback->mark}, {"text", qr->feedback->text}}
                                   : nlohmann::json();
+    } else if (auto personal = ShellPersonalScreens::describe(s)) {
+        d.update(*personal);
     } else {
         d["kind"] = "other";
     }
@@ -293,7 +278,8 @@ nlohmann::json ShellSession::state() const {
             {"dialogs", ui_->dialogs()},
             {"progress", ui_->progress()},
             {"settings", {{"ring", feedback.ring}, {"vibrate", feedback.vibrate}}},
-            {"makeKinds", ShellForms::describeKinds()}};
+            {"makeKinds", ShellForms::describeKinds()},
+            {"messages", ShellPersonalScreens::myTab()}};
 }
 
 nlohmann::json ShellSession::frame(const CameraFrame& frame) {
@@ -316,7 +302,7 @@ nlohmann::json ShellSession::picture(const std::string& bytes) {
 
 void ShellSession::closeTop() {
     auto top = ui_->top();
-    if (!top)
+    if (!top || ShellPersonalScreens::close(top))
         return;
     if (auto page = std::dynamic_pointer_cast<ScanResultViewController>(top))
         page->back_Button();
@@ -395,6 +381,12 @@ nlohmann::json ShellSession::input(const nlohmann::json& in) {
         out = makeInput(in);
     } else if (type == "more") {
         out = moreInput(in);
+    } else if (ShellPersonalScreens::handles(type)) {
+        std::weak_ptr<ShellSession> weak = weak_from_this();
+        out = ShellPersonalScreens::input(in, *ui_, [weak] {
+            if (auto self = weak.lock())
+                self->changed();
+        });
     } else if (type == "close") {
         closeTop();
     } else {

@@ -152,6 +152,41 @@ TEST_F(AccountEndToEnd, ANewUserSeesTheSameListsOnTwoMachines) {
     EXPECT_EQ(listed(a, "favourites"), (std::multiset<std::string>{"http://example.com/fav"}));
 }
 
+TEST_F(AccountEndToEnd, ACardMadeOnOneMachineReachesTheOtherAndSoDoItsChangeAndDeletion) {
+    const fs::path a = home("a"), b = home("b");
+    registerUser(a, "13800000006", "card11");
+    // B logs in before A has a card: the card screen's pull finds none, and B's own empty
+    // card is never sent by a sync.
+    auto in = cliJson(b, {"account", "login", "13800000006", "--password-stdin"}, "card11\n");
+    ASSERT_EQ(in["exitCode"], 0) << in;
+    EXPECT_NE(cliJson(b, {"card", "show"})["exitCode"], 0) << "no card on B yet";
+    ASSERT_EQ(cliJson(b, {"sync", "--card"})["exitCode"], 0);
+
+    // Made on A (saving uploads it); B's card screen pulls it.
+    auto made = cliJson(a, {"card", "edit", "--name", "李明", "--tel", "13800000000", "--company", "墨万大学",
+                            "--company-kind", "学校", "--im", "12345", "--im-kind", "微信", "--email", "li@x.cn"});
+    ASSERT_EQ(made["exitCode"], 0) << made;
+    auto onB = cliJson(b, {"card", "show"});
+    ASSERT_EQ(onB["exitCode"], 0) << onB;
+    EXPECT_EQ(onB["nameCard"], "李明");
+    EXPECT_EQ(onB["companyCard"], "学校:墨万大学");
+    EXPECT_EQ(onB["qqCard"], "微信:12345");
+    EXPECT_EQ(onB["content"], made["content"]) << "the same code on both machines";
+
+    // Changed on B: A sees the change.
+    ASSERT_EQ(cliJson(b, {"card", "edit", "--job", "总监"})["exitCode"], 0);
+    auto onA = cliJson(a, {"card", "show"});
+    EXPECT_EQ(onA["jobCard"], "总监") << onA;
+    EXPECT_EQ(onA["nameCard"], "李明");
+    EXPECT_EQ(onA["content"],
+              "MECARD:N:李明;ORG:学校:墨万大学;TIL:总监;TEL:13800000000;EMAIL:li@x.cn;NOTE:微信:12345;;");
+
+    // Deleted on A: gone on B too.
+    ASSERT_EQ(cliJson(a, {"card", "delete"})["exitCode"], 0);
+    EXPECT_NE(cliJson(b, {"card", "show"})["exitCode"], 0) << "deleted on A, so gone on B";
+    EXPECT_NE(cliJson(a, {"card", "show"})["exitCode"], 0);
+}
+
 TEST_F(AccountEndToEnd, WrongPasswordsAndStaleCheckCodesAreRefused) {
     const fs::path a = home("a");
     registerUser(a, "13800000002", "right1");

@@ -1,3 +1,4 @@
+#include "support/FakeNotificationService.h"
 #include "support/RunCli.h"
 #include "support/ServiceProcess.h"
 #include "support/TestHome.h"
@@ -52,7 +53,12 @@ TEST(PushEndToEnd, PushedTextsArriveOnceAcrossReconnectsAndStayUnread) {
     EXPECT_EQ(push("新版本已发布"), 200);
 
     const fs::path home = makeTempDir();
-    const std::map<std::string, std::string> env = {{"MORVANEQR_SERVICE", service.base()}};
+    // Each text shown on the desktop too: a notification service of its own stands in for
+    // the desktop's (without dbus-daemon the client has no desktop, and shows nothing).
+    FakeNotificationService desktop;
+    const std::map<std::string, std::string> env = {
+        {"MORVANEQR_SERVICE", service.base()},
+        {"DBUS_SESSION_BUS_ADDRESS", desktop.running() ? desktop.address() : "unix:path=/nonexistent/bus"}};
     auto listen = [&](int count) {
         return runCli({"--home", home.string(), "listen", "--token", token, "--count", std::to_string(count)}, "", env);
     };
@@ -84,6 +90,14 @@ TEST(PushEndToEnd, PushedTextsArriveOnceAcrossReconnectsAndStayUnread) {
                 texts.insert(m["content"].get<std::string>());
     for (const char* text : {"新版本已发布", "http://morvane.cn/news/2", "third"})
         EXPECT_EQ(texts.count(text), 1u) << text;
+    if (desktop.running()) {
+        std::multiset<std::string> shown;
+        for (const auto& n : desktop.waitFor(3, 5000)) {
+            EXPECT_EQ(n.summary, "您有新信息!");
+            shown.insert(n.body);
+        }
+        EXPECT_EQ(shown, (std::multiset<std::string>{"新版本已发布", "http://morvane.cn/news/2", "third"}));
+    }
     fs::remove_all(home);
     fs::remove_all(rules);
 }
