@@ -94,7 +94,7 @@ TEST_F(DecodeCli, CameraModesSeeTheWholePicture) {
         {{"decode", "--camera-mode", "3", qr}, 1, qr + ": no code found\n"},
         {{"decode", "--camera-mode", "4", ean}, 1, ean + ": no code found\n"},
         {{"decode", "--camera-mode", "1", qr}, 1, qr + ": no code found\n"},
-        {{"decode", "--camera-mode", "2", qr}, 2, ""},
+        {{"decode", "--camera-mode", "0", qr}, 2, ""},
         {{"decode"}, 2, ""},
     };
     for (const auto& c : cases) {
