@@ -1,6 +1,7 @@
 #include "ScanComponent/AVCamViewController.h"
 
 #include "ScanComponent/CameraFrameCrop.h"
+#include "ScanComponent/HandleScanOverlayView.h"
 #include "platform/Environment.h"
 #include "platform/Logger.h"
 #include "platform/PropertyList.h"
@@ -38,7 +39,10 @@ AVCamViewController::AVCamViewController(std::shared_ptr<Camera> camera, std::sh
 
 void AVCamViewController::viewDidLoad() {
     focusView = FocusView{};
-    videoPreviewView = std::make_unique<OverlayView>(this, isFromHandle);
+    if (isFromHandle)
+        videoPreviewView = std::make_unique<HandleScanOverlayView>(this);
+    else
+        videoPreviewView = std::make_unique<OverlayView>(this);
     tapAreaHidden = false;
     halvioEngine = HalvioScanEngine::create();
     halvioEngine->delegate = weak_from_this();

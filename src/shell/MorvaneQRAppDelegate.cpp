@@ -1,5 +1,6 @@
 #include "shell/MorvaneQRAppDelegate.h"
 
+#include "ScanComponent/HandleScan.h"
 #include "bridge/ScanResultViewController.h"
 #include "bridge/UserAgent.h"
 #include "create/HandleDovi.h"
@@ -32,6 +33,7 @@ void MorvaneQRAppDelegate::registerHandlerClasses() {
     HandleDovi::registerClass();
     HandleQrcode::registerClass();
     HandleShare::registerClass();
+    HandleScan::registerClass();
     MorvaneShop::addMoreAndAction();
     // "生成" on a scanned card's page makes it the personal card.
     ScanResultViewController::setCardOpener(

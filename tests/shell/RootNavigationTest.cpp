@@ -1,9 +1,9 @@
 #include "update/UpdateFixture.h"
 
+#include "ScanComponent/HelpViewController.h"
 #include "bridge/ScanResultViewController.h"
 #include "platform/Launcher.h"
 #include "services/ClientVersion.h"
-#include "shell/HelpViewController.h"
 #include "shell/MorvaneQRAppDelegate.h"
 #include "support/FakeLauncher.h"
 #include "support/FakeUi.h"
