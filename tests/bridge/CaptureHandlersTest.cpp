@@ -315,7 +315,7 @@ TEST_F(AudioTest, RecordsWithLevelAndTimeLeftThenUploadsForThePage) {
     EXPECT_EQ(view->timeLable.text, "58''");
     EXPECT_GT(view->level, 0.0);
     EXPECT_GE(view->peakLevel, view->level);
-    advance(53000);
+    advance(53100);
     EXPECT_EQ(view->timeLable.text, "5''");
     EXPECT_EQ(view->timeLable.color, "red");
     view->recordTouchUp();
@@ -358,6 +358,8 @@ TEST_F(AudioTest, UploadAnswersWithoutCallbackOrJson) {
     };
     for (const auto& [url, reply, alert] : cases) {
         ui->events.clear();
+        http = std::make_shared<FakeHttp>(home.env().loop());
+        home.env().setHttp(http);
         http->route("/res/uploadApi.action", reply);
         auto view = open(url);
         view->recordTouchDown();

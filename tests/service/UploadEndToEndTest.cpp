@@ -18,7 +18,8 @@ using namespace morvane::test;
 namespace {
 class UploadEndToEnd : public ::testing::Test {
 protected:
-    UploadEndToEnd() {
+    // The service's rule set and the pictures sent, written before the service starts.
+    static fs::path prepared(fs::path dir) {
         json ruleset = {{"version", 1},
                         {"regularContentList", json::array()},
                         {"insteadRegularList", json::array()},
@@ -31,6 +32,7 @@ protected:
         for (auto& p : noise.pixels)
             p = static_cast<uint8_t>(random());
         writeFileAtomic(dir / "noise.png", imaging::encodePng(noise));
+        return dir;
     }
     ~UploadEndToEnd() override { fs::remove_all(dir); }
 
@@ -65,7 +67,7 @@ protected:
         return n;
     }
 
-    fs::path dir = makeTempDir("morvane-upload");
+    fs::path dir = prepared(makeTempDir("morvane-upload"));
     ServiceProcess service{
         dir, dir / "service.sqlite", {"--uploads", (dir / "uploads").string(), "--upload-limit", "6000"}};
 };
