@@ -64,9 +64,9 @@ std::string wav(double seconds) {
     return b;
 }
 
-class CaptureTest : public BridgeTest {
+class CaptureHandlerTest : public BridgeTest {
 protected:
-    CaptureTest() {
+    CaptureHandlerTest() {
         http = std::make_shared<FakeHttp>(home.env().loop());
         home.env().setHttp(http);
         Feedback::setShared(feedback);
@@ -96,7 +96,7 @@ protected:
 
 // ---- scan
 
-class ScanTest : public CaptureTest {
+class ScanTest : public CaptureHandlerTest {
 protected:
     ScanTest() {
         HandleScan::registerClass();
@@ -175,7 +175,7 @@ TEST_F(ScanTest, ClosingTheHelpOpensTheCameraAgainForTheSamePage) {
 
 // ---- photo
 
-class PhotoTest : public CaptureTest {
+class PhotoTest : public CaptureHandlerTest {
 protected:
     PhotoTest() { picker->picture = Image::make(40, 30, PixelFormat::BGRA32, 200); }
 };
@@ -281,7 +281,7 @@ TEST_F(PhotoTest, TheTallScreenDropsTheFirstRowAndColumn) {
 
 // ---- audio
 
-class AudioTest : public CaptureTest {
+class AudioTest : public CaptureHandlerTest {
 protected:
     AudioTest() {
         recording = makeTempDir("morvane-wav") / "voice.wav";
@@ -418,7 +418,7 @@ TEST_F(AudioTest, WithoutAMicrophoneOnlyTheTitleChangesAndNothingCanBeUsed) {
 
 // ---- sound
 
-TEST_F(CaptureTest, SoundVibratesAndPlaysBySystemNumber) {
+TEST_F(CaptureHandlerTest, SoundVibratesAndPlaysBySystemNumber) {
     const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
         {"http://client[sound:?shake=1&soundID=1007]", {"vibrate", "sound 1007"}},
         {"http://client[sound:?shake=0]", {}},
