@@ -1,11 +1,18 @@
 #include "CliContext.h"
 #include "CliEvents.h"
 #include "Commands.h"
+#include "TerminalFeedback.h"
 
+#include "ScanComponent/HandleScan.h"
+#include "bridge/HandleAudio.h"
 #include "bridge/HostController.h"
 #include "bridge/ScanResultViewController.h"
 #include "bridge/WebViewAction.h"
 #include "platform/Environment.h"
+#include "platform/PicturePicker.h"
+#include "platform/linux/FrameFileCamera.h"
+#include "platform/linux/V4L2Camera.h"
+#include "platform/linux/WavFileAudio.h"
 #include "shell/MorvaneQRAppDelegate.h"
 
 #include <algorithm>
@@ -19,7 +26,54 @@ struct BridgeOptions {
     std::string on;
     std::string codeType = "qrcode";
     std::vector<std::string> answers;
+    // What a person would capture for "photo", "audio" and "scan".
+    std::string photo;
+    std::string audio;
+    std::string scanVideo;
+    std::string device;
 };
+
+// How long a camera device may look for a code for a page.
+constexpr int64_t kScanTimeoutMs = 60000;
+
+// The capture facilities: the given picture, recording and camera, or none.
+void installCapture(const BridgeOptions& o, CliEvents& events) {
+    PicturePicker::setShared(std::make_shared<FilePicturePicker>(o.photo));
+    Audio::setShared(std::make_shared<WavFileAudio>(env().loop(), o.audio));
+    Feedback::setShared(std::make_shared<TerminalFeedback>(events));
+    if (!o.scanVideo.empty())
+        Camera::setShared(std::make_shared<FrameFileCamera>(env().loop(), o.scanVideo));
+    else if (!o.device.empty())
+        Camera::setShared(std::make_shared<V4L2Camera>(env().loop(), o.device));
+}
+
+// A person at the panels a command left open: the camera looks until it reads a code or
+// its video ends, then is cancelled; a recording is made and used when one was given,
+// else the panel is cancelled.
+void finishCapture() {
+    if (auto scan = std::dynamic_pointer_cast<HandleScan>(HandleAct::handlerFor("scan")); scan && scan->scanner()) {
+        env().loop().runUntil(
+            [&scan] {
+                auto camera = Camera::shared();
+                return !scan->scanner() || !camera->running();
+            },
+            kScanTimeoutMs);
+        CliEvents::settle();
+        if (auto scanner = scan->scanner())
+            scanner->videoPreviewView->clickBtn(OverlayView::kCancelTag);
+    }
+    if (auto audio = std::dynamic_pointer_cast<HandleAudio>(HandleAct::handlerFor("audio"))) {
+        if (auto view = audio->audioView()) {
+            view->recordTouchDown();
+            view->recordTouchUp();
+            if (view->hasRecording())
+                view->useClick();
+            else
+                view->cancleClick();
+        }
+    }
+    CliEvents::settle();
+}
 
 // A general web page without a window: it runs the scripts handlers call back with.
 class CliWebPage : public HostController {
@@ -44,6 +98,15 @@ void addBridgeCommand(CLI::App& app, CliContext& ctx) {
     cmd->add_option("--code-type", opts->codeType, "Code type of --on: qrcode or onedcode")
         ->check(CLI::IsMember({"qrcode", "onedcode"}));
     cmd->add_option("--answer", opts->answers, "Button chosen at the next dialog or menu (repeatable)");
+    cmd->add_option("--photo", opts->photo, "The picture \"photo\" takes or picks (PNG or JPEG; choose with --answer)")
+        ->check(CLI::ExistingFile);
+    cmd->add_option("--audio", opts->audio, "The recording \"audio\" makes and uses (16-bit PCM WAV)")
+        ->check(CLI::ExistingFile);
+    auto* video = cmd->add_option("--scan-video", opts->scanVideo, "The camera of \"scan\": a YUV4MPEG2 (.y4m) video")
+                      ->check(CLI::ExistingFile);
+    cmd->add_option("--device", opts->device,
+                    std::string("The camera of \"scan\": a video device, e.g. ") + kDefaultDevice)
+        ->excludes(video);
     cmd->callback([&ctx, opts] {
         // A command URL that would not run is refused before anything happens: the page
         // would drop an undecodable one, and open a broken one outside as an address.
@@ -62,6 +125,7 @@ void addBridgeCommand(CLI::App& app, CliContext& ctx) {
         MorvaneQRAppDelegate::registerHandlerClasses();
         CliEvents events(ctx, opts->answers);
         events.install();
+        installCapture(*opts, events);
         std::shared_ptr<HostController> host;
         if (!opts->on.empty()) {
             // The result page of the text, as reopened (no history row of its own); what
@@ -81,6 +145,7 @@ void addBridgeCommand(CLI::App& app, CliContext& ctx) {
         }
         WebViewAction(host.get()).doAction(opts->url);
         CliEvents::settle();
+        finishCapture();
         if (ctx.json)
             ctx.printJson(events.events());
     });

@@ -4,6 +4,7 @@
 #include "CliEvents.h"
 #include "Commands.h"
 #include "ResultPageRun.h"
+#include "TerminalFeedback.h"
 
 #include "ScanComponent/AVCamViewController.h"
 #include "platform/Environment.h"
@@ -11,37 +12,15 @@
 #include "platform/linux/V4L2Camera.h"
 #include "store/DB.h"
 
-#include <iostream>
-#include <unistd.h>
-
 namespace morvane::cli {
 
 namespace {
-
-constexpr const char* kDefaultDevice = "/dev/video0";
-constexpr const char* kNoRecognition = "没有识别出结果,请重新尝试!";
 
 struct CameraOptions {
     std::string device;
     std::string video;
     int mode = 0; // 0: the stored mode
     int timeout = 60;
-};
-
-// The terminal bell stands in for the system sound; a vibration has nothing to stand in
-// for it. Both are reported as events.
-class TerminalFeedback : public Feedback {
-public:
-    explicit TerminalFeedback(CliEvents& events) : events_(events) {}
-    void playSystemSound(int soundId) override {
-        if (::isatty(STDERR_FILENO))
-            std::cerr << '\a' << std::flush;
-        events_.add({{"event", "sound"}, {"id", soundId}});
-    }
-    void vibrate() override { events_.add({{"event", "vibrate"}}); }
-
-private:
-    CliEvents& events_;
 };
 
 // Hears the screen: the code read, or a button.
@@ -95,7 +74,7 @@ void runCamera(CliContext& ctx, const CameraOptions& o) {
     screen->viewWillDisappear();
     CliEvents::settle();
     if (!outcome->code && recognition && !screen->progressShown) {
-        ctx.fail(kNoRecognition);
+        ctx.fail(AVCamViewController::kNoResult);
         return;
     }
     if (!outcome->code) {

@@ -1,5 +1,6 @@
 #include "FileDecode.h"
 
+#include "ScanComponent/AVCamViewController.h"
 #include "ScanComponent/CameraFrameCrop.h"
 #include "ScanComponent/DecodeImage.h"
 #include "ScanComponent/HalvioScanEngine.h"
@@ -19,7 +20,6 @@ struct FrameOutcome : HalvioScanEngineDelegate {
 };
 
 // What the camera screen tells a person when image recognition found nothing.
-constexpr const char* kNoRecognition = "没有识别出结果,请重新尝试!";
 // Image recognition ends by itself (a reply, a refusal or the partner's time-out, then
 // the service's content lookup with its own); this only guards against a stuck loop.
 constexpr int64_t kRecognitionLimitMs = 60000;
@@ -73,7 +73,7 @@ FileDecode decodeFile(const std::filesystem::path& file, int cameraMode) {
     else
         env().loop().runUntilIdle();
     if (cameraMode == kScanModeImage && !outcome->code)
-        out.error = kNoRecognition;
+        out.error = AVCamViewController::kNoResult;
     if (outcome->code) {
         out.codeType = outcome->code->first;
         out.text = outcome->code->second;

@@ -10,6 +10,7 @@
 #include "SqliteAccountStore.h"
 #include "SyncPaths.h"
 #include "TencentWeiboTestPaths.h"
+#include "UploadPaths.h"
 #include "WeiboBindingPaths.h"
 
 #include <CLI/CLI.hpp>
@@ -32,6 +33,12 @@ int main(int argc, char** argv) {
         ->required()
         ->check(CLI::ExistingDirectory);
     app.add_option("--db", dbFile, "SQLite file that records what clients reported");
+    std::string uploadDir;
+    int64_t uploadLimit = UploadPaths::kDefaultLimit;
+    app.add_option("--uploads", uploadDir,
+                   "Folder of uploaded pictures and recordings (default: the --db file + .uploads)");
+    app.add_option("--upload-limit", uploadLimit, "Largest upload taken, in bytes")
+        ->check(CLI::Range(int64_t(1), int64_t(1) << 30));
     std::string tencentClientId = "437290156";
     std::string tencentClientSecret = "c3b9f07d1e5a4628b0d7e2f94a1c5b83";
     app.add_option("--tencent-client-id", tencentClientId,
@@ -149,6 +156,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     service.addPaths(std::make_unique<PartnerPaths>(partner, std::move(partnerStore)));
+    auto uploads = UploadStore::open(dbFile, uploadDir.empty() ? dbFile + ".uploads" : uploadDir);
+    if (!uploads) {
+        std::cerr << "morvaneqr-service: cannot keep uploads in "
+                  << (uploadDir.empty() ? dbFile + ".uploads" : uploadDir) << "\n";
+        return 1;
+    }
+    service.addPaths(std::make_unique<UploadPaths>(std::move(uploads), uploadLimit));
     const int bound = service.bind(host, port);
     if (bound <= 0) {
         std::cerr << "morvaneqr-service: cannot listen on " << host << ":" << port << "\n";

@@ -364,6 +364,7 @@
     // the document (that would load its page again), and a field being typed in keeps
     // its focus. Screens with a frame or a field are updated in place.
     var shown = null; // { id, key, node, tabKey }
+    var covered = {}; // screen id -> a shown screen with a page frame, hidden under the top
     function updateFramed(node, s) {
         var fresh = (DRAW[s.kind] || otherScreen)(s);
         node.replaceChild(fresh.firstChild, node.firstChild);
@@ -386,13 +387,33 @@
             var alive = screens.some(function (s) { return s.view && s.view.id === Number(id); });
             if (!alive) delete views[id];
         });
+        // A page covered by a screen presented over it (a page's camera, say) stays in the
+        // document, hidden, so its frame keeps its page and hears its callback later.
+        if (shown && (!top || shown.id !== top.id) && shown.node.querySelector('iframe.page') &&
+            screens.some(function (s) { return s.id === shown.id; })) {
+            shown.node.hidden = true;
+            covered[shown.id] = shown;
+            shown = null;
+        }
+        Object.keys(covered).forEach(function (id) {
+            if (!screens.some(function (s) { return s.id === Number(id); })) { covered[id].node.remove(); delete covered[id]; }
+        });
+        var clear = function () {
+            Array.prototype.slice.call(screensNode.children).forEach(function (n) { if (n.hidden !== true) n.remove(); });
+        };
         if (!top) {
-            screensNode.textContent = '';
+            clear();
             shown = null;
         } else {
             var key = JSON.stringify(top);
+            if ((!shown || shown.id !== top.id) && covered[top.id]) {
+                clear();
+                shown = covered[top.id];
+                delete covered[top.id];
+                shown.node.hidden = false;
+            }
             if (!shown || shown.id !== top.id || (shown.key !== key && !UPDATE[top.kind])) {
-                screensNode.textContent = '';
+                clear();
                 var node = (DRAW[top.kind] || otherScreen)(top);
                 node.dataset.screen = top.name;
                 screensNode.appendChild(node);

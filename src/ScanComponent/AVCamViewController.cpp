@@ -1,6 +1,7 @@
 #include "ScanComponent/AVCamViewController.h"
 
 #include "ScanComponent/CameraFrameCrop.h"
+#include "ScanComponent/HandleScanOverlayView.h"
 #include "platform/Environment.h"
 #include "platform/Logger.h"
 #include "platform/PropertyList.h"
@@ -13,7 +14,6 @@ namespace morvane {
 namespace {
 const char* kMobileDataWarning = "“图像识别”在非WIFI环境下会产生大量流量，请谨慎操作！";
 const char* kRecognising = "正在进行图像识别,请稍等...";
-const char* kNoResult = "没有识别出结果,请重新尝试!";
 
 const char* focusModeName(Camera::FocusMode mode) {
     switch (mode) {
@@ -38,7 +38,10 @@ AVCamViewController::AVCamViewController(std::shared_ptr<Camera> camera, std::sh
 
 void AVCamViewController::viewDidLoad() {
     focusView = FocusView{};
-    videoPreviewView = std::make_unique<OverlayView>(this, isFromHandle);
+    if (isFromHandle)
+        videoPreviewView = std::make_unique<HandleScanOverlayView>(this);
+    else
+        videoPreviewView = std::make_unique<OverlayView>(this);
     tapAreaHidden = false;
     halvioEngine = HalvioScanEngine::create();
     halvioEngine->delegate = weak_from_this();

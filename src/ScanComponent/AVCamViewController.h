@@ -34,6 +34,8 @@ class AVCamViewController : public Screen,
                             public std::enable_shared_from_this<AVCamViewController> {
 public:
     static constexpr int kSystemSound = 1052;
+    // The alert of an image recognition that found nothing.
+    static constexpr const char* kNoResult = "没有识别出结果,请重新尝试!";
     static constexpr const char* kSetupPlist = "SetupPlist.plist";
     static constexpr const char* kRingKey = "响铃";
     static constexpr const char* kVibrateKey = "震动";

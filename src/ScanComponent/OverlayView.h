@@ -37,6 +37,7 @@ public:
     // Reads the stored mode ("scan_type"); without one the overlay uses mode 4 and stores
     // it. `reduced` is the overlay of a page's scan command (torch in a separate bar).
     OverlayView(OverlayViewDelegate* delegate, bool reduced = false);
+    virtual ~OverlayView() = default;
 
     int scanType = 4;
     bool isOpenLight = false;

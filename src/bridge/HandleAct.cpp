@@ -3,6 +3,7 @@
 #include "bridge/HandleAddContact.h"
 #include "bridge/HandleAlert.h"
 #include "bridge/HandleApp.h"
+#include "bridge/HandleAudio.h"
 #include "bridge/HandleBack.h"
 #include "bridge/HandleBrowser.h"
 #include "bridge/HandleCopy.h"
@@ -13,10 +14,12 @@
 #include "bridge/HandleMailto.h"
 #include "bridge/HandleMap.h"
 #include "bridge/HandleMedia.h"
+#include "bridge/HandlePhoto.h"
 #include "bridge/HandleRequest.h"
 #include "bridge/HandleSaveImage.h"
 #include "bridge/HandleSearch.h"
 #include "bridge/HandleSms.h"
+#include "bridge/HandleSound.h"
 #include "bridge/HandleStatistic.h"
 #include "bridge/HandleTel.h"
 #include "bridge/HandleUpdate.h"
@@ -35,8 +38,8 @@ template <class T> std::shared_ptr<HandleAct> make() {
 }
 
 // The common handler set, in the order it is registered. The handlers of the layers
-// above ("share", "dovi", "qrcode") register their classes through registerHandlerClass;
-// "scan", "photo" and "audio" join the list at their place when they are written.
+// above ("share", "dovi", "qrcode", "scan") register their classes through
+// registerHandlerClass.
 const std::vector<std::pair<std::string, HandleAct::Factory>>& commonActions() {
     static const std::vector<std::pair<std::string, HandleAct::Factory>> list = {
         {"tel", make<HandleTel>},
@@ -56,6 +59,8 @@ const std::vector<std::pair<std::string, HandleAct::Factory>>& commonActions() {
         {"request", make<HandleRequest>},
         {"login", make<HandleLogin>},
         {"statistic", make<HandleStatistic>},
+        {"photo", make<HandlePhoto>},
+        {"audio", make<HandleAudio>},
     };
     return list;
 }
@@ -84,6 +89,9 @@ std::vector<std::pair<std::string, HandleAct::Factory>>& handlerClasses() {
         {"request", make<HandleRequest>},
         {"login", make<HandleLogin>},
         {"statistic", make<HandleStatistic>},
+        {"photo", make<HandlePhoto>},
+        {"audio", make<HandleAudio>},
+        {"sound", make<HandleSound>},
     };
     return list;
 }
@@ -146,6 +154,27 @@ bool HandleAct::callBack(const std::optional<std::string>& params) {
             parameters = it->second;
     h->webViewToExecJS(function, parameters);
     return true;
+}
+
+std::string HandleAct::quotedForScript(const std::string& text) {
+    std::string out = "'";
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\' || c == '\'')
+            out += std::string("\\") + c;
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '<' && i + 1 < text.size() && text[i + 1] == '/')
+            out += "<\\";
+        else if (text.compare(i, 3, "\u2028") == 0 || text.compare(i, 3, "\u2029") == 0) {
+            out += text[i + 2] == '\xa8' ? "\\u2028" : "\\u2029";
+            i += 2;
+        } else
+            out += c;
+    }
+    return out + "'";
 }
 
 void HandleAct::showAlert(const std::string& title, const std::string& message,

@@ -55,6 +55,10 @@ protected:
     // the command carried a callback record and the host offers script evaluation.
     // `params` replaces the record's parameter text when given. True when called.
     bool callBack(const std::optional<std::string>& params = std::nullopt);
+    // `text` as a single-quoted script string that gives the page exactly `text`: quotes,
+    // backslashes, line breaks and "</" are escaped, so outside text (a scanned code, a
+    // server's answer) can end neither the string nor the call.
+    static std::string quotedForScript(const std::string& text);
     // An alert on the current Ui; `done` receives the index of the chosen button.
     static void showAlert(const std::string& title, const std::string& message,
                           const std::optional<std::string>& cancel, const std::vector<std::string>& others,

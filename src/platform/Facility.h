@@ -14,11 +14,13 @@ template <class T> class FacilitySlot {
 public:
     static FacilitySlot& current() { return env().service<FacilitySlot<T>>(); }
 
-    T& get(const std::function<std::shared_ptr<T>()>& makeDefault) {
+    T& get(const std::function<std::shared_ptr<T>()>& makeDefault) { return *pointer(makeDefault); }
+    // The same, for callers that keep the facility.
+    std::shared_ptr<T> pointer(const std::function<std::shared_ptr<T>()>& makeDefault) {
         std::lock_guard lock(mutex_);
         if (!value_)
             value_ = makeDefault();
-        return *value_;
+        return value_;
     }
     void set(std::shared_ptr<T> value) {
         std::lock_guard lock(mutex_);

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 
 namespace morvane {
 
@@ -8,6 +9,10 @@ public:
     virtual ~Feedback() = default;
     virtual void playSystemSound(int soundId) = 0;
     virtual void vibrate() = 0;
+
+    // The front end's feedback; without one, silence.
+    static std::shared_ptr<Feedback> shared();
+    static void setShared(std::shared_ptr<Feedback> feedback);
 };
 
 } // namespace morvane

@@ -1,5 +1,6 @@
 #include "shell/MorvaneQRAppDelegate.h"
 
+#include "ScanComponent/HandleScan.h"
 #include "ScanComponent/ShangjieSDK.h"
 #include "account/Sync.h"
 #include "account/SyncChains.h"
@@ -80,6 +81,7 @@ void MorvaneQRAppDelegate::registerHandlerClasses() {
     HandleDovi::registerClass();
     HandleQrcode::registerClass();
     HandleShare::registerClass();
+    HandleScan::registerClass();
     MorvaneShop::addMoreAndAction();
     // "生成" on a scanned card's page makes it the personal card.
     ScanResultViewController::setCardOpener(

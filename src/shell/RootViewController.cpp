@@ -1,13 +1,13 @@
 #include "shell/RootViewController.h"
 
 #include "ScanComponent/DecodeImageViewController.h"
+#include "ScanComponent/HelpViewController.h"
 #include "ScanComponent/InputViewController.h"
 #include "bridge/ScanResultViewController.h"
 #include "platform/Environment.h"
 #include "platform/Preferences.h"
 #include "services/DeviceToken.h"
 #include "services/MyMessageViewController.h"
-#include "shell/HelpViewController.h"
 #include "update/ResourceCache.h"
 
 namespace morvane {
@@ -128,11 +128,7 @@ void RootViewController::avCamViewController(AVCamViewController&, int bType, in
 }
 
 std::optional<std::string> RootViewController::helpPage(int kind) {
-    const char* page = kind == 1 ? "H_01_help.html" : kind == 2 ? "02_help.html" : nullptr;
-    if (!page)
-        return std::nullopt;
-    const std::string ext = env().preferences().getString(ResourceCache::kMainExt);
-    return "file://" + (ResourceCache::resourceRoot(ext) / page).string();
+    return HelpViewController::pageFor(kind);
 }
 
 void RootViewController::scanHelp(int kind) {

@@ -2,8 +2,10 @@
 
 #include "ScanComponent/AVCamViewController.h"
 #include "ScanComponent/DecodeImageViewController.h"
+#include "ScanComponent/HelpViewController.h"
 #include "ScanComponent/InputViewController.h"
 #include "account/Users.h"
+#include "bridge/AudioView.h"
 #include "bridge/CommonWebViewController.h"
 #include "create/MakeQRViewController.h"
 #include "create/QRViewController.h"
@@ -11,7 +13,6 @@
 #include "platform/Imaging.h"
 #include "platform/PropertyList.h"
 #include "scanresult/ScanType.h"
-#include "shell/HelpViewController.h"
 #include "shell/ShellForms.h"
 #include "shell/ShellIo.h"
 #include "shell/ShellPersonalScreens.h"
@@ -55,12 +56,16 @@ std::shared_ptr<ShellSession> ShellSession::create(ShellChannel& channel, ShellW
 
 ShellSession::ShellSession(ShellChannel& channel, ShellWebView::FrameUrl frameUrl)
     : channel_(channel), frameUrl_(std::move(frameUrl)), ui_(std::make_shared<WebUi>(channel)),
-      camera_(std::make_shared<WebCamera>(channel)), feedback_(std::make_shared<WebFeedback>(channel)) {}
+      camera_(std::make_shared<WebCamera>(channel)), feedback_(std::make_shared<WebFeedback>(channel)),
+      picker_(std::make_shared<WebPicturePicker>(channel)) {}
 
 ShellSession::~ShellSession() {
     if (!Environment::hasCurrent())
         return;
     env().setUi(nullptr);
+    Camera::setShared(nullptr);
+    Feedback::setShared(nullptr);
+    PicturePicker::setShared(nullptr);
     WebView::setFactory(nullptr);
     Launcher::setShared(nullptr);
 }
@@ -90,6 +95,10 @@ void ShellSession::install() {
         });
     };
     env().setUi(ui_);
+    // A page's "scan" opens the camera screen on the browser's camera too.
+    Camera::setShared(camera_);
+    Feedback::setShared(feedback_);
+    PicturePicker::setShared(picker_);
     Launcher::setShared(std::make_shared<WebLauncher>(channel_));
     WebView::setFactory([weak]() -> std::shared_ptr<WebView> {
         auto self = weak.lock();
@@ -288,6 +297,8 @@ nlohmann::json ShellSession::frame(const CameraFrame& frame) {
 }
 
 nlohmann::json ShellSession::picture(const std::string& bytes) {
+    if (picker_->waiting()) // a page's "photo" asked for it
+        return picker_->answer(bytes) ? kOk : refused("not a PNG or JPEG picture");
     auto decode = topAs<DecodeImageViewController>();
     if (!decode)
         return refused("no picture decode is open");
@@ -304,6 +315,12 @@ void ShellSession::closeTop() {
     auto top = ui_->top();
     if (!top || ShellPersonalScreens::close(top))
         return;
+    if (auto help = std::dynamic_pointer_cast<HelpViewController>(top); help && help->close())
+        return; // a page's scan command opens its camera again
+    if (auto panel = std::dynamic_pointer_cast<AudioView>(top)) {
+        panel->cancleClick();
+        return;
+    }
     if (auto page = std::dynamic_pointer_cast<ScanResultViewController>(top))
         page->back_Button();
     else if (auto input = std::dynamic_pointer_cast<InputViewController>(top))
@@ -389,6 +406,8 @@ nlohmann::json ShellSession::input(const nlohmann::json& in) {
         });
     } else if (type == "close") {
         closeTop();
+    } else if (type == "capture") {
+        picker_->answer(std::nullopt); // the picker was cancelled
     } else {
         return refused("unknown input \"" + type + "\"");
     }

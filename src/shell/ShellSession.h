@@ -4,6 +4,7 @@
 #include "shell/ShellChannel.h"
 #include "shell/ShellWebView.h"
 #include "shell/WebCamera.h"
+#include "shell/WebPicturePicker.h"
 #include "shell/WebUi.h"
 
 #include <map>
@@ -69,6 +70,7 @@ private:
     std::shared_ptr<WebUi> ui_;
     std::shared_ptr<WebCamera> camera_;
     std::shared_ptr<Feedback> feedback_;
+    std::shared_ptr<WebPicturePicker> picker_;
     std::map<int, std::weak_ptr<ShellWebView>> views_;
     int nextView_ = 1;
     bool statePending_ = false;

@@ -15,49 +15,14 @@ const os = require('os');
 const path = require('path');
 const http = require('http');
 const assert = require('assert');
-const { spawn, execFileSync } = require('child_process');
-const { arg, loadChromium, BROWSER_ARGS } = require('./harness');
+const { execFileSync } = require('child_process');
+const { arg, loadChromium, writeY4m, startShell, launchFilming, report } = require('./harness');
 
 const cli = path.resolve(arg('--cli', path.join(__dirname, '../../build/morvaneqr')));
 const outDir = path.resolve(arg('--out', path.join(os.tmpdir(), 'morvane-shell')));
 const { chromium, chromiumPath } = loadChromium();
 
 const CODE_TEXT = 'MorvaneQR shell test 扫一扫';
-
-// A 640×480 grey video of a few frames showing the QR code of `text`, drawn from
-// qrencode's text picture (two characters a module), 6 pixels a module, centred where
-// the camera screen looks.
-function writeY4m(file, text) {
-    const rows = execFileSync('qrencode', ['-t', 'ASCII', '-m', '2', text], { encoding: 'utf8' })
-        .split('\n').filter((l) => l.length > 0);
-    const modules = rows.map((l) => Array.from({ length: l.length / 2 }, (_, i) => l[2 * i] === '#'));
-    const W = 640, H = 480, scale = 6;
-    const size = modules.length * scale;
-    const x0 = 400 - size / 2, y0 = 293 - size / 2;
-    const luma = Buffer.alloc(W * H, 235);
-    modules.forEach((row, my) => row.forEach((dark, mx) => {
-        if (!dark) return;
-        for (let y = 0; y < scale; y++)
-            luma.fill(16, (y0 + my * scale + y) * W + x0 + mx * scale, (y0 + my * scale + y) * W + x0 + (mx + 1) * scale);
-    }));
-    const chroma = Buffer.alloc((W / 2) * (H / 2) * 2, 128);
-    const parts = [Buffer.from('YUV4MPEG2 W640 H480 F10:1 Ip A1:1 C420jpeg\n')];
-    for (let i = 0; i < 10; i++) parts.push(Buffer.from('FRAME\n'), luma, chroma);
-    fs.writeFileSync(file, Buffer.concat(parts));
-}
-
-function startShell(home) {
-    return new Promise((resolve, reject) => {
-        const child = spawn(cli, ['--home', home, '--json', 'shell', '--no-browser'], { stdio: ['ignore', 'pipe', 'inherit'] });
-        let out = '';
-        child.stdout.on('data', (d) => {
-            out += d;
-            const line = out.split('\n')[0];
-            if (out.includes('\n')) resolve({ child, ...JSON.parse(line) });
-        });
-        child.on('exit', (code) => reject(new Error('the shell ended with ' + code + ': ' + out)));
-    });
-}
 
 function request(url, headers, method) {
     return new Promise((resolve, reject) => {
@@ -76,15 +41,10 @@ async function main() {
     const home = path.join(work, 'home');
     const video = path.join(work, 'code.y4m');
     writeY4m(video, CODE_TEXT);
-    const shell = await startShell(home);
+    const shell = await startShell(cli, home);
     const address = shell.address;
     const origin = new URL(address).origin;
-    const browser = await chromium.launch({
-        executablePath: chromiumPath,
-        headless: true,
-        args: BROWSER_ARGS.concat(['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream',
-            '--use-file-for-fake-video-capture=' + video]),
-    });
+    const browser = await launchFilming(chromium, chromiumPath, video);
     const problems = [];
     const shot = (page, name) => page.screenshot({ path: path.join(outDir, 'shell-' + name + '.png') });
     const screenIs = (page, name) => page.waitForSelector('body[data-screen="' + name + '"]', { timeout: 30000 });
@@ -193,12 +153,7 @@ async function main() {
         await browser.close();
         shell.child.kill('SIGTERM');
     }
-    if (problems.length) {
-        console.error(problems.join('\n'));
-        console.log('0 passed, 1 failed');
-        process.exit(1);
-    }
-    console.log('1 passed, 0 failed');
+    report(problems);
 }
 
 main().catch((e) => {

@@ -1,12 +1,12 @@
 #include "update/UpdateFixture.h"
 
+#include "ScanComponent/HelpViewController.h"
 #include "account/Sync.h"
 #include "account/SyncChains.h"
 #include "account/Users.h"
 #include "bridge/ScanResultViewController.h"
 #include "platform/Launcher.h"
 #include "services/ClientVersion.h"
-#include "shell/HelpViewController.h"
 #include "shell/MorvaneQRAppDelegate.h"
 #include "store/CategaryViewController.h"
 #include "support/FakeLauncher.h"
