@@ -22,7 +22,7 @@
     S.draw.card = function (s, kit) {
         var el = kit.el;
         var body = s.hasCard ? [
-            el('p', { class: 'card-first', text: s.first }),
+            el('p', { class: 'card-first', text: s.first, style: 'white-space:pre' }),
             el('p', { class: 'card-second', text: s.second }),
             el('pre', { class: 'card-third', text: s.third }),
             s.png ? el('img', { class: 'code', src: 'data:image/png;base64,' + s.png, alt: s.text }) : el('p', { text: '生成失败' })
