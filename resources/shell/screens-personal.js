@@ -14,6 +14,11 @@
     function act(kit, type, action, extra) {
         return function () { kit.send(Object.assign({ type: type, action: action }, extra || {})); };
     }
+    // Styles go through the element's style object: the page's policy refuses style attributes.
+    function styled(node, css) {
+        node.style.cssText = css;
+        return node;
+    }
     function back(kit, type) {
         return kit.button('返回', act(kit, type, 'back'), 'back', { action: 'close' });
     }
@@ -22,7 +27,7 @@
     S.draw.card = function (s, kit) {
         var el = kit.el;
         var body = s.hasCard ? [
-            el('p', { class: 'card-first', text: s.first }),
+            styled(el('p', { class: 'card-first', text: s.first }), 'white-space:pre'),
             el('p', { class: 'card-second', text: s.second }),
             el('pre', { class: 'card-third', text: s.third }),
             s.png ? el('img', { class: 'code', src: 'data:image/png;base64,' + s.png, alt: s.text }) : el('p', { text: '生成失败' })
@@ -66,7 +71,7 @@
         var sections = s.sections.map(function (sec, si) {
             return el('div', { class: 'section' }, [el('h2', { text: sec.date })].concat(sec.messages.map(function (m, ri) {
                 var open = el('button', { class: 'open' + (m.read ? '' : ' unread'), onclick: act(kit, 'messages', 'read', { section: si, row: ri }) }, [
-                    el('span', { class: 'mark', text: m.read ? '' : '●', style: 'color:#e33;margin-right:4px' }),
+                    styled(el('span', { class: 'mark', text: m.read ? '' : '●' }), 'color:#e33;margin-right:4px'),
                     el('span', { class: 'summary', text: m.title || m.content }),
                     el('span', { class: 'time', text: m.time })]);
                 open.dataset.message = m.id;
@@ -123,8 +128,8 @@
     S.my.push(function (kit) {
         var m = (kit.state() || {}).messages || { unread: 0 };
         var b = kit.button('我的消息', act(kit, 'messages', 'open'), m.unread > 0 ? 'new' : '', { entry: 'messages', image: m.image || '' });
-        if (m.unread > 0) b.appendChild(kit.el('span', { class: 'badge', text: String(m.unread),
-            style: 'background:#e33;color:#fff;border-radius:9px;padding:0 6px;margin-left:6px' }));
+        if (m.unread > 0) b.appendChild(styled(kit.el('span', { class: 'badge', text: String(m.unread) }),
+            'background:#e33;color:#fff;border-radius:9px;padding:0 6px;margin-left:6px'));
         return b;
     });
     S.more.push(function (kit) {

@@ -82,6 +82,8 @@ async function main() {
         const context = await browser.newContext({ viewport: { width: 375, height: 667 }, locale: 'zh-CN' });
         const page = await context.newPage();
         page.on('pageerror', (e) => problems.push('script error: ' + e.message));
+        page.on('console', (m) => m.type() === 'error' && !m.text().includes('net::ERR_FAILED') &&
+            problems.push('console error: ' + m.text()));
         await page.goto(address);
         // The shell opens on the camera; its "我的" leads to "My".
         await screenIs(page, 'AVCamViewController');
