@@ -12,24 +12,20 @@
 #include "platform/PropertyList.h"
 #include "scanresult/ScanType.h"
 #include "shell/HelpViewController.h"
+#include "shell/ShellBase64.h"
 #include "shell/ShellForms.h"
+#include "shell/ShellShareShopScreens.h"
 #include "shell/UpdateApp.h"
 #include "shell/WebFeedback.h"
 #include "shell/WebLauncher.h"
 #include "store/CategaryViewController.h"
-
-#include <openssl/evp.h>
 
 namespace morvane {
 
 namespace {
 
 std::string base64(const std::string& bytes) {
-    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                  reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
-    out.resize(size_t(n));
-    return out;
+    return shellBase64(bytes);
 }
 
 int intOf(const nlohmann::json& in, const char* key, int fallback = -1) {
@@ -192,6 +188,14 @@ void ShellSession::connected() {
     sendState();
 }
 
+std::optional<std::string> ShellSession::pageCopy(const std::string& url) const {
+    for (const auto& [id, weak] : views_)
+        if (auto view = weak.lock())
+            if (auto text = view->copyOf(url))
+                return text;
+    return std::nullopt;
+}
+
 nlohmann::json ShellSession::viewOf(WebView* view) const {
     if (auto shell = dynamic_cast<ShellWebView*>(view))
         return shell->describe();
@@ -228,7 +232,9 @@ nlohmann::json ShellSession::describe(const WebUi::Shown& shown) const {
         d["title"] = page->navTitleLabel;
         d["right"] = {{"title", page->rightButton.title}, {"hidden", page->rightButton.hidden}};
         d["address"] = page->loadedUrl;
-        d["view"] = page->webView() ? viewOf(&page->webView()->view()) : nlohmann::json();
+        EMWebView* pageView = ShellShareShopScreens::pageOf(s);
+        d["view"] = pageView ? viewOf(&pageView->view()) : nlohmann::json();
+        d["toolbar"] = ShellShareShopScreens::toolbar(pageView);
         if (page->webView())
             d["pageTitle"] = page->webView()->evaluate("document.title");
     } else if (auto help = std::dynamic_pointer_cast<HelpViewController>(s)) {
@@ -239,6 +245,9 @@ nlohmann::json ShellSession::describe(const WebUi::Shown& shown) const {
         d["kind"] = "web";
         d["title"] = web->titleLabel;
         d["view"] = web->comWebView() ? viewOf(&web->comWebView()->view()) : nlohmann::json();
+        d["toolbar"] = ShellShareShopScreens::toolbar(web->comWebView());
+        if (web->comWebView())
+            d["pageTitle"] = web->comWebView()->evaluate("document.title");
     } else if (auto input = std::dynamic_pointer_cast<InputViewController>(s)) {
         d["kind"] = "input";
         d["text"] = input->inputTextField;
@@ -271,7 +280,7 @@ nlohmann::json ShellSession::describe(const WebUi::Shown& shown) const {
         d["png"] = qr->qrImageView.shown() ? base64(qr->qrImageView.png) : "";
         d["saved"] = qr->feedback ? nlohmann::json{{"mark", qr->feedback->mark}, {"text", qr->feedback->text}}
                                   : nlohmann::json();
-    } else {
+    } else if (!ShellShareShopScreens::describe(s, d, [this](WebView* view) { return viewOf(view); })) {
         d["kind"] = "other";
     }
     return d;
@@ -330,6 +339,8 @@ void ShellSession::closeTop() {
         qr->backAction();
     else if (auto web = std::dynamic_pointer_cast<CommonWebViewController>(top))
         web->closeClick();
+    else if (ShellShareShopScreens::close(top))
+        return;
     else if (app_.rootViewController)
         app_.rootViewController->dismissMe(top);
 }
@@ -396,6 +407,8 @@ nlohmann::json ShellSession::input(const nlohmann::json& in) {
         out = moreInput(in);
     } else if (type == "close") {
         closeTop();
+    } else if (auto answer = ShellShareShopScreens::input(type, in, *ui_)) {
+        out = *answer;
     } else {
         return refused("unknown input \"" + type + "\"");
     }

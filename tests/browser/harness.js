@@ -43,4 +43,11 @@ function loadChromium() {
 const BROWSER_ARGS = ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync'];
 
-module.exports = { arg, flag, skipOrFail, loadChromium, BROWSER_ARGS };
+// Prints the closing line of a test that collected `problems` and exits with its result.
+function report(problems) {
+    if (problems.length) console.error(problems.join('\n'));
+    console.log(problems.length ? '0 passed, 1 failed' : '1 passed, 0 failed');
+    process.exit(problems.length ? 1 : 0);
+}
+
+module.exports = { arg, flag, skipOrFail, loadChromium, report, BROWSER_ARGS };
