@@ -5,6 +5,7 @@
 
 #include "platform/Environment.h"
 #include "platform/Notifier.h"
+#include "platform/WebView.h"
 #include "platform/linux/LinuxLauncher.h"
 #include "services/DeviceToken.h"
 #include "shell/ShellPush.h"
@@ -44,6 +45,11 @@ void runShell(CliContext& ctx, const ShellOptions& o) {
     server.onFrame = [session](const CameraFrame& frame) { return session->frame(frame); };
     server.onPicture = [session](const std::string& bytes, const std::string&) { return session->picture(bytes); };
     server.onConnect = [session] { session->connected(); };
+    server.pageCopy = [session](const std::string& url) { return session->pageCopy(url); };
+    // The service's own pages show in the page frame; other sites open outside.
+    server.setProxy(ShellPageProxy(ShellPageProxy::serviceOrigins(e.settings())));
+    if (const std::string agent = WebView::applicationUserAgent(); !agent.empty())
+        server.userAgent = agent;
     std::string error;
     if (!server.start(o.port, error)) {
         ctx.fail(error);

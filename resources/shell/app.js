@@ -212,6 +212,7 @@
         var body = el('div', { class: 'pagebox' });
         frameFor(s.view, body);
         node.appendChild(body);
+        if (s.toolbar && EXTRA.toolbar) node.appendChild(EXTRA.toolbar(s, KIT));
         return node;
     }
     function helpScreen(s) {
@@ -288,7 +289,8 @@
     function otherScreen(s) {
         var body = el('div', { class: 'pagebox' });
         frameFor(s.view, body);
-        return el('section', { class: 'other' }, [header(s.title || s.name, closeButton()), body]);
+        return el('section', { class: 'other' }, [header(s.title || s.pageTitle || s.name, closeButton()), body,
+            s.toolbar && EXTRA.toolbar ? EXTRA.toolbar(s, KIT) : null]);
     }
     var DRAW = { camera: cameraScreen, result: resultScreen, help: helpScreen, input: inputScreen, decode: decodeScreen,
         list: listScreen, qr: qrScreen, web: otherScreen, other: otherScreen };
@@ -379,6 +381,8 @@
         node.querySelector('.label').textContent = s.label;
     }
     var UPDATE = { result: updateFramed, web: updateFramed, help: function () {}, input: updateInput };
+    (EXTRA.framed || []).forEach(function (kind) { UPDATE[kind] = updateFramed; });
+    Object.keys(EXTRA.update || {}).forEach(function (kind) { UPDATE[kind] = function (node, s) { EXTRA.update[kind](node, s, KIT); }; });
     function draw() {
         if (!state) return;
         var screens = state.screens;

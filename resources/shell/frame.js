@@ -7,8 +7,16 @@
  */
 (function () {
     'use strict';
+    // A link of a service page shown through the shell's proxy resolves to the proxy's
+    // address: the client is handed the service's own address.
+    function original(url) {
+        var here = location.protocol + '//' + location.host + '/proxy/';
+        if (url.indexOf(here) !== 0) return url;
+        var m = /^[0-9a-f]+\/(https?)\/([^\/?#]+)(.*)$/.exec(url.slice(here.length));
+        return m ? m[1] + '://' + m[2] + (m[3] || '/') : url;
+    }
     function hand(url) {
-        window.parent.postMessage({ morvane: 'command', url: String(url) }, '*');
+        window.parent.postMessage({ morvane: 'command', url: original(String(url)) }, '*');
     }
     window.morvaneClient = hand;
     document.addEventListener('click', function (e) {
@@ -19,7 +27,8 @@
         if (/^http:\/\/client/i.test(raw)) {
             e.preventDefault();
             hand(raw);
-        } else if (/^(https?|mailto|tel|sms):/i.test(raw)) {
+        } else if (/^(https?|mailto|tel|sms):/i.test(raw) || original(a.href) !== a.href) {
+            // (A relative link of a service page is the client's to load, as any web link.)
             e.preventDefault();
             hand(a.href);
         }

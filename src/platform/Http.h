@@ -37,6 +37,9 @@ struct HttpRequest {
     // When given and set to true while the request runs, the request ends at once (status
     // 0, error "cancelled"): the work it was for has been given up.
     std::shared_ptr<const std::atomic<bool>> cancelled;
+    // When false, a redirection is the reply itself (its status and "Location" header),
+    // for a caller that decides about each address a page moves to.
+    bool followRedirects = true;
 };
 
 struct HttpResponse {

@@ -118,8 +118,10 @@ std::optional<CameraFrame> ShellServer::frameFromGrey(const std::string& grey, i
 
 std::optional<std::string> ShellServer::frameUrl(const std::string& fileUrl) const {
     const std::string scheme = "file://";
-    if (fileUrl.rfind(scheme, 0) != 0)
-        return std::nullopt;
+    if (fileUrl.rfind(scheme, 0) != 0) {
+        auto proxied = proxy_.pathFor(fileUrl);
+        return proxied ? std::optional<std::string>("/proxy/" + frameKey_ + "/" + *proxied) : std::nullopt;
+    }
     std::string path = fileUrl.substr(scheme.size());
     std::string rest;
     if (auto cut = path.find_first_of("?#"); cut != std::string::npos) {
@@ -215,6 +217,16 @@ void ShellServer::routes() {
                 return httplib::Server::HandlerResponse::Handled;
             }
             serveFrameFile(req, res, req.path.substr(framePrefix.size()));
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (req.path.rfind("/proxy/", 0) == 0) {
+            // The proxy's address is the raw one: an escaped path or query goes on unchanged.
+            const std::string proxyPrefix = "/proxy/" + frameKey_ + "/";
+            if (!hostAllowed(req, true) || req.target.rfind(proxyPrefix, 0) != 0 || req.method != "GET") {
+                refuse(res, 403, "forbidden");
+                return httplib::Server::HandlerResponse::Handled;
+            }
+            serveProxied(req, res, req.target.substr(proxyPrefix.size()));
             return httplib::Server::HandlerResponse::Handled;
         }
         if (!allowed(req)) {
@@ -346,20 +358,56 @@ void ShellServer::serveFrameFile(const httplib::Request&, httplib::Response& res
         refuse(res, 404, "not found");
         return;
     }
+    framePage(res, 200, std::move(*body), mimeType(*file));
+}
+
+void ShellServer::framePage(httplib::Response& res, int status, std::string body, const std::string& type) const {
     commonHeaders(res);
     res.set_header("Content-Security-Policy", kFramePolicy);
-    const std::string type = mimeType(*file);
     if (type.rfind("text/html", 0) == 0) {
         // The helper that hands the page's commands to the shell runs before the page's
         // own scripts.
         const std::string helper = "<script src=\"/frame/" + frameKey_ + "/" + kFrameScript + "\"></script>";
-        const auto head = body->find("<head>");
+        const auto head = body.find("<head>");
         if (head == std::string::npos)
-            body->insert(0, helper);
+            body.insert(0, helper);
         else
-            body->insert(head + 6, helper);
+            body.insert(head + 6, helper);
     }
-    res.set_content(*body, type);
+    res.status = status;
+    res.set_content(body, type);
+}
+
+void ShellServer::serveProxied(const httplib::Request&, httplib::Response& res, const std::string& path) {
+    const auto url = proxy_.addressOf(path);
+    if (!url) {
+        refuse(res, 403, "not a page of the service");
+        return;
+    }
+    if (pageCopy) {
+        auto copy = onLoop(
+            [this, url] {
+                auto text = pageCopy(*url);
+                return text ? nlohmann::json(*text) : nlohmann::json();
+            },
+            5000);
+        if (copy && copy->is_string()) {
+            framePage(res, 200, copy->get<std::string>(), "text/html; charset=utf-8");
+            return;
+        }
+    }
+    ShellPageProxy::Reply reply = proxy_.fetch(*url, userAgent);
+    if (reply.movedTo) {
+        // The frame hands the new address to the client, which decides as for a link.
+        std::string target = nlohmann::json(*reply.movedTo).dump();
+        target = text::replaceAll(target, "<", "\\u003c");
+        framePage(res, 200,
+                  "<!DOCTYPE html><html><head></head><body><script>window.morvaneClient(" + target +
+                      ");</script></body></html>",
+                  "text/html; charset=utf-8");
+        return;
+    }
+    framePage(res, reply.status, std::move(reply.body), reply.contentType);
 }
 
 } // namespace morvane

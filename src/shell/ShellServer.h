@@ -2,6 +2,7 @@
 #include "platform/CameraFrame.h"
 #include "platform/RunLoop.h"
 #include "shell/ShellChannel.h"
+#include "shell/ShellPageProxy.h"
 
 #include <atomic>
 #include <filesystem>
@@ -23,7 +24,8 @@ namespace morvane {
 // The browser shell's web server on 127.0.0.1. It serves the shell's own page and
 // assets, the live channel (an event stream of the controllers' events, and POSTs of
 // the user's taps, answers, camera frames and pictures) and the result pages of the
-// resource caches for the sandboxed page frame.
+// resource caches for the sandboxed page frame, and the pages of the service's hosts
+// through its page proxy for the same frame.
 //
 // Every request needs the run's random token (query "token" or header "X-Morvane-Token"),
 // a Host of this server and, when it carries one, an Origin of this server; anything
@@ -45,9 +47,11 @@ public:
     const std::string& token() const { return token_; }
     // The address to open: http://127.0.0.1:PORT/?token=TOKEN.
     std::string address() const;
-    // A file:// address inside the documents folder as the page frame loads it; nothing
-    // for any other address.
-    std::optional<std::string> frameUrl(const std::string& fileUrl) const;
+    // A file:// address inside the documents folder, or an address of a proxied service
+    // host, as the page frame loads it; nothing for any other address.
+    std::optional<std::string> frameUrl(const std::string& url) const;
+    // The service hosts whose pages the frame shows (set before start).
+    void setProxy(ShellPageProxy proxy) { proxy_ = std::move(proxy); }
 
     // Run on the loop, answered in the reply (nothing: the loop did not answer in time).
     std::function<nlohmann::json(const nlohmann::json& input)> onInput;
@@ -55,6 +59,11 @@ public:
     std::function<nlohmann::json(const std::string& bytes, const std::string& name)> onPicture;
     // A browser opened the live channel afresh (it needs the whole state).
     std::function<void()> onConnect;
+    // Run on the loop: the text of a page the client's own copy has loaded from `url`,
+    // so the frame shows that copy (a form's answer is not asked for twice).
+    std::function<std::optional<std::string>(const std::string& url)> pageCopy;
+    // The user agent the proxy sends.
+    std::string userAgent = "Mozilla/5.0 (X11; Linux) MorvaneShell/1.0";
 
     static constexpr const char* kAppPolicy =
         "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data: blob:; "
@@ -80,12 +89,15 @@ private:
     std::optional<nlohmann::json> onLoop(std::function<nlohmann::json()> work, int timeoutMs);
     void routes();
     void serveFrameFile(const httplib::Request& req, httplib::Response& res, const std::string& relative);
+    void serveProxied(const httplib::Request& req, httplib::Response& res, const std::string& path);
+    void framePage(httplib::Response& res, int status, std::string body, const std::string& type) const;
     void streamEvents(const httplib::Request& req, httplib::Response& res);
 
     RunLoop& loop_;
     ShellChannel& channel_;
     std::filesystem::path assets_;
     std::filesystem::path documents_;
+    ShellPageProxy proxy_;
     std::string token_;
     std::string frameKey_;
     int port_ = 0;

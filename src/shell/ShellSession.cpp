@@ -16,6 +16,7 @@
 #include "shell/ShellForms.h"
 #include "shell/ShellIo.h"
 #include "shell/ShellPersonalScreens.h"
+#include "shell/ShellShareShopScreens.h"
 #include "shell/UpdateApp.h"
 #include "shell/WebFeedback.h"
 #include "shell/WebLauncher.h"
@@ -184,6 +185,14 @@ void ShellSession::connected() {
     sendState();
 }
 
+std::optional<std::string> ShellSession::pageCopy(const std::string& url) const {
+    for (const auto& [id, weak] : views_)
+        if (auto view = weak.lock())
+            if (auto text = view->copyOf(url))
+                return text;
+    return std::nullopt;
+}
+
 nlohmann::json ShellSession::viewOf(WebView* view) const {
     if (auto shell = dynamic_cast<ShellWebView*>(view))
         return shell->describe();
@@ -220,7 +229,9 @@ nlohmann::json ShellSession::describe(const WebUi::Shown& shown) const {
         d["title"] = page->navTitleLabel;
         d["right"] = {{"title", page->rightButton.title}, {"hidden", page->rightButton.hidden}};
         d["address"] = page->loadedUrl;
-        d["view"] = page->webView() ? viewOf(&page->webView()->view()) : nlohmann::json();
+        EMWebView* pageView = ShellShareShopScreens::pageOf(s);
+        d["view"] = pageView ? viewOf(&pageView->view()) : nlohmann::json();
+        d["toolbar"] = ShellShareShopScreens::toolbar(pageView);
         if (page->webView())
             d["pageTitle"] = page->webView()->evaluate("document.title");
     } else if (auto help = std::dynamic_pointer_cast<HelpViewController>(s)) {
@@ -231,6 +242,9 @@ nlohmann::json ShellSession::describe(const WebUi::Shown& shown) const {
         d["kind"] = "web";
         d["title"] = web->titleLabel;
         d["view"] = web->comWebView() ? viewOf(&web->comWebView()->view()) : nlohmann::json();
+        d["toolbar"] = ShellShareShopScreens::toolbar(web->comWebView());
+        if (web->comWebView())
+            d["pageTitle"] = web->comWebView()->evaluate("document.title");
     } else if (auto input = std::dynamic_pointer_cast<InputViewController>(s)) {
         d["kind"] = "input";
         d["text"] = input->inputTextField;
@@ -265,7 +279,7 @@ nlohmann::json ShellSession::describe(const WebUi::Shown& shown) const {
                                   : nlohmann::json();
     } else if (auto personal = ShellPersonalScreens::describe(s)) {
         d.update(*personal);
-    } else {
+    } else if (!ShellShareShopScreens::describe(s, d, [this](WebView* view) { return viewOf(view); })) {
         d["kind"] = "other";
     }
     return d;
@@ -333,6 +347,8 @@ void ShellSession::closeTop() {
         qr->backAction();
     else if (auto web = std::dynamic_pointer_cast<CommonWebViewController>(top))
         web->closeClick();
+    else if (ShellShareShopScreens::close(top))
+        return;
     else if (app_.rootViewController)
         app_.rootViewController->dismissMe(top);
 }
@@ -408,6 +424,8 @@ nlohmann::json ShellSession::input(const nlohmann::json& in) {
         closeTop();
     } else if (type == "capture") {
         picker_->answer(std::nullopt); // the picker was cancelled
+    } else if (auto answer = ShellShareShopScreens::input(type, in, *ui_)) {
+        out = *answer;
     } else {
         return refused("unknown input \"" + type + "\"");
     }

@@ -38,6 +38,8 @@ public:
     nlohmann::json picture(const std::string& bytes);
     // A browser (re)connected: the whole state again.
     void connected();
+    // The text of a web page one of the views has loaded from `url`.
+    std::optional<std::string> pageCopy(const std::string& url) const;
 
     // The whole state as the browser draws it.
     nlohmann::json state() const;

@@ -5,6 +5,7 @@ namespace morvane {
 ShellWebView::ShellWebView(int id, ShellChannel& channel, FrameUrl frameUrl, std::function<void()> changed)
     : id(id), channel_(channel), frameUrl_(std::move(frameUrl)), changed_(std::move(changed)) {
     HeadlessWebView::setDelegate(&forward_);
+    redirectsAsNavigations = true;
     scriptEvaluated = [this](const std::string& script) {
         channel_.send({{"t", "script"}, {"view", this->id}, {"script", script}});
     };
@@ -20,6 +21,8 @@ void ShellWebView::Forward::didStartLoad() {
 }
 
 void ShellWebView::Forward::didFinishLoad() {
+    if (view_.waitingForCopy_)
+        view_.shown();
     if (view_.delegate_)
         view_.delegate_->didFinishLoad();
     if (view_.changed_)
@@ -27,6 +30,8 @@ void ShellWebView::Forward::didFinishLoad() {
 }
 
 void ShellWebView::Forward::didFailLoad(int code, const std::string& description) {
+    if (view_.waitingForCopy_)
+        view_.shown();
     if (view_.delegate_)
         view_.delegate_->didFailLoad(code, description);
     if (view_.changed_)
@@ -35,7 +40,12 @@ void ShellWebView::Forward::didFailLoad(int code, const std::string& description
 
 void ShellWebView::shown() {
     const std::string url = currentUrl();
-    frameSrc = frameUrl_ ? frameUrl_(url) : std::nullopt;
+    auto src = frameUrl_ ? frameUrl_(url) : std::nullopt;
+    const bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+    waitingForCopy_ = web && src && isLoading();
+    if (waitingForCopy_)
+        return;
+    frameSrc = std::move(src);
     outside = frameSrc ? "" : url;
     ++loads;
     if (changed_)
@@ -49,6 +59,19 @@ void ShellWebView::loadRequest(const std::string& url, bool ignoreCache) {
     // A refused navigation (a command, a foreign scheme) leaves the page as it was.
     if (loads == before && (currentUrl() != was || currentUrl() == url))
         shown();
+}
+
+void ShellWebView::loadPostRequest(const std::string& url, const std::string& body) {
+    const int before = loads;
+    HeadlessWebView::loadPostRequest(url, body);
+    if (loads == before && currentUrl() == url)
+        shown();
+}
+
+std::optional<std::string> ShellWebView::copyOf(const std::string& url) const {
+    if (isLoading() || currentUrl() != url)
+        return std::nullopt;
+    return pageText();
 }
 
 void ShellWebView::goBack() {

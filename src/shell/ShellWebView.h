@@ -11,7 +11,8 @@ namespace morvane {
 // The web view of the browser shell. The shell reads each page itself, as the headless
 // view does, so the controllers' questions about the document (its title, its address,
 // whether it is ready) are answered at once from that copy, without a round trip to the
-// browser; the browser's frame shows the same address. Any other script is sent to the
+// browser; the browser's frame shows the same address (a web page of the service's hosts
+// through the shell's proxy, once the copy has loaded). Any other script is sent to the
 // frame, one way, and yields "" (no controller reads such a result). Runs on the run loop.
 class ShellWebView : public HeadlessWebView {
 public:
@@ -27,6 +28,7 @@ public:
 
     void setDelegate(WebViewDelegate* delegate) override;
     void loadRequest(const std::string& url, bool ignoreCache) override;
+    void loadPostRequest(const std::string& url, const std::string& body) override;
     void goBack() override;
     void goForward() override;
     void reload() override;
@@ -34,6 +36,8 @@ public:
     // The page in the frame asked for `url` (a link or a command): the view decides as
     // for a click.
     void pageNavigation(const std::string& url);
+    // The page text of the copy when it has finished loading `url`.
+    std::optional<std::string> copyOf(const std::string& url) const;
     nlohmann::json describe() const;
 
 private:
@@ -52,6 +56,9 @@ private:
         ShellWebView& view_;
     };
     void shown();
+    // A web page reaches the frame when the shell's copy has it, so the frame is given
+    // that copy rather than asking the service again.
+    bool waitingForCopy_ = false;
     WebViewDelegate* delegate_ = nullptr;
     Forward forward_{*this};
     ShellChannel& channel_;

@@ -94,12 +94,9 @@ function launchFilming(chromium, chromiumPath, video) {
 
 // Ends a test with its closing line: "1 passed, 0 failed", or the problems and "0 passed, 1 failed".
 function report(problems) {
-    if (problems.length) {
-        console.error(problems.join('\n'));
-        console.log('0 passed, 1 failed');
-        process.exit(1);
-    }
-    console.log('1 passed, 0 failed');
+    if (problems.length) console.error(problems.join('\n'));
+    console.log(problems.length ? '0 passed, 1 failed' : '1 passed, 0 failed');
+    process.exit(problems.length ? 1 : 0);
 }
 
 module.exports = { arg, flag, skipOrFail, loadChromium, BROWSER_ARGS, writeY4m, startShell, launchFilming, report };

@@ -5,6 +5,7 @@
 #include "create/PngFixture.h"
 #include "platform/Imaging.h"
 #include "platform/PropertyList.h"
+#include "share/SendViewController.h"
 #include "shell/ShellSession.h"
 
 #include <gtest/gtest.h>
@@ -202,4 +203,49 @@ TEST_F(ShellSessionTest, ManualEntryAndPictureDecodeEndOnTheirResultPages) {
         pass(100);
     }
     EXPECT_FALSE(session->picture("not a picture")["ok"]) << "no decode screen is open";
+}
+
+TEST_F(ShellSessionTest, TheSendScreenFollowsItsTextAndCancelClosesIt) {
+    auto screen = std::make_shared<SendViewController>();
+    screen->sharedWhere = 1;
+    screen->sharedText = "分享的文字";
+    screen->image = imaging::encodePng(qrPicture("shared picture"));
+    home.env().ui().present(screen);
+    screen->viewDidLoad();
+    settle();
+    auto shown = top();
+    ASSERT_EQ(shown["kind"], "send");
+    EXPECT_EQ(shown["title"], "腾讯微博");
+    EXPECT_EQ(shown["text"], "分享的文字");
+    EXPECT_EQ(unbase64(shown["png"]), screen->image);
+    EXPECT_TRUE(shown["sendEnabled"]);
+
+    // An emptied text dims the send button, and a send then does nothing.
+    EXPECT_TRUE(send({{"type", "send"}, {"action", "text"}, {"text", ""}})["ok"]);
+    EXPECT_FALSE(top()["sendEnabled"]);
+    EXPECT_EQ(top()["sendAlpha"], 0.5);
+    send({{"type", "send"}, {"action", "button"}, {"tag", 1}});
+    EXPECT_EQ(top()["kind"], "send");
+    EXPECT_FALSE(send({{"type", "send"}, {"action", "press"}})["ok"]);
+
+    send({{"type", "close"}});
+    EXPECT_NE(top()["kind"], "send");
+    EXPECT_FALSE(send({{"type", "send"}, {"action", "button"}, {"tag", 0}})["ok"]) << "no send screen is open";
+}
+
+TEST_F(ShellSessionTest, TheOrderListShowsTheShopPageInTheFrameAndLeavesByItsBack) {
+    const auto before = top();
+    ASSERT_TRUE(send({{"type", "shop"}, {"action", "orders"}})["ok"]);
+    auto shown = top();
+    ASSERT_EQ(shown["kind"], "shop");
+    EXPECT_EQ(shown["title"], "我的订单");
+    const std::string src = shown["view"]["src"];
+    EXPECT_EQ(src.rfind("/frame/k/", 0), 0u);
+    EXPECT_NE(src.find("pm.html#!~pmorderlist/"), std::string::npos) << src;
+    // The shop view hides the browser toolbar; its page menu is not offered.
+    ASSERT_TRUE(shown.contains("toolbar"));
+    EXPECT_TRUE(shown["toolbar"].is_null());
+
+    send({{"type", "close"}});
+    EXPECT_EQ(top()["id"], before["id"]);
 }

@@ -1,6 +1,7 @@
 #include "platform/linux/BoundedTransfer.h"
 
 #include "platform/DiskFault.h"
+#include "platform/Regex.h"
 
 #include <algorithm>
 #include <atomic>
@@ -187,7 +188,7 @@ void boundedTransfer(const HttpRequest& request, const std::string& origin, cons
     client.set_connection_timeout(sec, usec);
     client.set_read_timeout(sec, usec);
     client.set_write_timeout(sec, usec);
-    client.set_follow_location(true);
+    client.set_follow_location(request.followRedirects);
     httplib::Headers headers;
     for (const auto& [k, v] : request.headers)
         headers.emplace(k, v);
@@ -241,6 +242,20 @@ void boundedTransfer(const HttpRequest& request, const std::string& origin, cons
     response.status = result->status; // the body is where the sink put it
     for (const auto& [k, v] : result->headers)
         response.headers[k] = v;
+}
+
+HttpResponse boundedTransfer(const HttpRequest& request) {
+    HttpResponse response;
+    auto m = Regex::firstMatch("^(https?://[^/?#]+)([^#]*)", request.url);
+    if (!m) {
+        response.error = "bad address: " + request.url;
+        return response;
+    }
+    std::string target = m->groups[2].empty() ? "/" : m->groups[2];
+    if (target[0] == '?')
+        target = "/" + target;
+    boundedTransfer(request, m->groups[1], target, response);
+    return response;
 }
 
 } // namespace morvane

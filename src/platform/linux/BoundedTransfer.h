@@ -13,5 +13,7 @@ namespace morvane {
 // failed request leaves no file and no body, and its error says what happened.
 void boundedTransfer(const HttpRequest& request, const std::string& origin, const std::string& target,
                      HttpResponse& response);
+// The same for a request's absolute address; a malformed address fails with its reason.
+HttpResponse boundedTransfer(const HttpRequest& request);
 
 } // namespace morvane

@@ -75,30 +75,82 @@ void HeadlessWebView::start(const std::string& url, NavigationType type, bool re
             return;
         }
         if (url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0) {
-            HttpRequest request;
-            request.url = url;
-            if (postBody) {
-                request.method = "POST";
-                request.body = *postBody;
-                request.contentType = "application/x-www-form-urlencoded";
-            }
-            std::string agent = WebView::applicationUserAgent();
-            request.headers["User-Agent"] = agent.empty() ? self->platformUserAgent() : agent;
-            env().http().send(request, [weak, gen](HttpResponse response) {
-                if (auto s = weak.lock()) {
-                    if (response.ok())
-                        s->finished(gen, response.body);
-                    else if (response.status == 0)
-                        s->failed(gen, -1004,
-                                  response.error.empty() ? "Could not connect to the server." : response.error);
-                    else
-                        s->failed(gen, -1011, "HTTP status " + std::to_string(response.status));
-                }
-            });
+            self->fetch(gen, url, postBody, 0);
             return;
         }
         self->failed(gen, -1002, "unsupported URL");
     });
+}
+
+void HeadlessWebView::fetch(unsigned gen, const std::string& url, std::optional<std::string> postBody, int hops) {
+    HttpRequest request;
+    request.url = url;
+    request.followRedirects = !redirectsAsNavigations;
+    if (postBody) {
+        request.method = "POST";
+        request.body = *postBody;
+        request.contentType = "application/x-www-form-urlencoded";
+    }
+    std::string agent = WebView::applicationUserAgent();
+    request.headers["User-Agent"] = agent.empty() ? platformUserAgent() : agent;
+    std::weak_ptr<HeadlessWebView> weak = weak_from_this();
+    env().http().send(request, [weak, gen, url, postBody, hops](HttpResponse response) {
+        auto s = weak.lock();
+        if (!s)
+            return;
+        auto location = response.headers.find("Location");
+        if (response.status >= 300 && response.status < 400 && location != response.headers.end())
+            s->redirected(gen, url, location->second, postBody, response.status, hops);
+        else if (response.ok())
+            s->finished(gen, response.body);
+        else if (response.status == 0)
+            s->failed(gen, -1004, response.error.empty() ? "Could not connect to the server." : response.error);
+        else
+            s->failed(gen, -1011, "HTTP status " + std::to_string(response.status));
+    });
+}
+
+std::string HeadlessWebView::resolveAddress(const std::string& base, const std::string& location) {
+    if (Regex::firstMatch("^[A-Za-z][A-Za-z0-9+.-]*:", location))
+        return location;
+    auto origin = Regex::firstMatch("^([A-Za-z][A-Za-z0-9+.-]*:)(//[^/?#]*)?([^?#]*)", base);
+    if (!origin)
+        return location;
+    if (location.rfind("//", 0) == 0)
+        return origin->groups[1] + location;
+    const std::string root = origin->groups[1] + origin->groups[2];
+    if (location.rfind("/", 0) == 0)
+        return root + location;
+    std::string path = origin->groups[3];
+    if (location.empty() || location[0] == '?' || location[0] == '#')
+        return root + (path.empty() ? "/" : path) + location;
+    const size_t slash = path.rfind('/');
+    return root + (slash == std::string::npos ? "/" : path.substr(0, slash + 1)) + location;
+}
+
+void HeadlessWebView::redirected(unsigned gen, const std::string& from, const std::string& location,
+                                 std::optional<std::string> postBody, int status, int hops) {
+    if (gen != generation_)
+        return;
+    // Browsers give up after about twenty; a page that loops is not loaded.
+    if (hops >= 20) {
+        failed(gen, -1007, "too many HTTP redirects");
+        return;
+    }
+    const std::string target = resolveAddress(from, location);
+    if (delegate_ && !delegate_->shouldStartLoad(target, NavigationType::Other)) {
+        if (gen == generation_)
+            failed(gen, 102, "Frame load interrupted");
+        return;
+    }
+    if (gen != generation_)
+        return;
+    if (index_ >= 0 && index_ < int(history_.size()))
+        history_[size_t(index_)] = target;
+    // Only 307 and 308 repeat a form's submission at the new address.
+    if (status != 307 && status != 308)
+        postBody.reset();
+    fetch(gen, target, std::move(postBody), hops + 1);
 }
 
 void HeadlessWebView::finished(unsigned generation, const std::string& html) {

@@ -36,6 +36,14 @@ public:
     std::string platformUserAgent() const override { return "Mozilla/5.0 (X11; Linux) MorvaneHeadless/1.0"; }
 
     std::function<void(const std::string& script)> scriptEvaluated;
+    // When set, a web page's redirection is a navigation of its own: the delegate decides
+    // about the new address (a command or another site's address can end the load there),
+    // and the page's address becomes it. Otherwise redirections are followed unseen.
+    bool redirectsAsNavigations = false;
+    // The text of the page last loaded.
+    const std::string& pageText() const { return html_; }
+    // `location` (absolute, host-relative or relative) as an absolute address seen from `base`.
+    static std::string resolveAddress(const std::string& base, const std::string& location);
 
     // The text of the <title> element of an HTML document, entities decoded.
     static std::string titleOf(const std::string& html);
@@ -46,6 +54,9 @@ private:
     // `postBody`, when given, makes a web request a POST with that form body.
     void start(const std::string& url, NavigationType type, bool record,
                std::optional<std::string> postBody = std::nullopt);
+    void fetch(unsigned generation, const std::string& url, std::optional<std::string> postBody, int hops);
+    void redirected(unsigned generation, const std::string& from, const std::string& location,
+                    std::optional<std::string> postBody, int status, int hops);
     void finished(unsigned generation, const std::string& html);
     void failed(unsigned generation, int code, const std::string& description);
 

@@ -1,6 +1,5 @@
 #include "platform/linux/LinuxHttp.h"
 
-#include "platform/Regex.h"
 #include "platform/ThreadPool.h"
 #include "platform/linux/BoundedTransfer.h"
 
@@ -24,18 +23,7 @@ LinuxHttp::~LinuxHttp() {
 }
 
 HttpResponse LinuxHttp::sendSync(const HttpRequest& request) {
-    HttpResponse response;
-    auto m = Regex::firstMatch("^(https?://[^/?#]+)([^#]*)", request.url);
-    if (!m) {
-        response.error = "bad address: " + request.url;
-        return response;
-    }
-    const std::string origin = m->groups[1];
-    std::string target = m->groups[2].empty() ? "/" : m->groups[2];
-    if (target[0] == '?')
-        target = "/" + target;
-    boundedTransfer(request, origin, target, response);
-    return response;
+    return boundedTransfer(request);
 }
 
 void LinuxHttp::send(HttpRequest request, std::function<void(HttpResponse)> done) {
