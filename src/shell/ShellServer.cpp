@@ -7,6 +7,7 @@
 #include <chrono>
 #include <future>
 #include <httplib.h>
+#include <thread>
 
 namespace morvane {
 
@@ -193,7 +194,17 @@ bool ShellServer::start(int port, std::string& error) {
         return false;
     }
     thread_ = std::thread([this] { server_->listen_after_bind(); });
-    return true;
+    // A stop() before the server listens would not reach it, and its thread would never
+    // end: start() returns once the server runs.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!server_->is_running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (server_->is_running())
+        return true;
+    error = "the server on 127.0.0.1:" + std::to_string(port_) + " did not start";
+    stop();
+    port_ = 0;
+    return false;
 }
 
 void ShellServer::stop() {

@@ -122,7 +122,7 @@ async function main() {
         await screenIs(page, 'DecodeImageViewController');
         await page.setInputFiles('#picker', file);
         await screenIs(page, 'ScanResultViewController');
-        const frame = await (await page.waitForSelector('iframe.page')).contentFrame();
+        const frame = await (await page.waitForSelector('#screens > :not([hidden]) iframe.page')).contentFrame();
         await frame.waitForLoadState('load');
         return frame;
     }
@@ -164,20 +164,20 @@ async function main() {
         if (await page.waitForSelector('#dialogs .dialog', { timeout: 3000 }).catch(() => null))
             await page.click('#dialogs .dialog button:text-is("确定")');
         await screenIs(page, 'CommonWebViewController');
-        frame = await (await page.waitForSelector('iframe.page[src^="/proxy/"]', { timeout: 15000 })).contentFrame();
+        frame = await (await page.waitForSelector('#screens > :not([hidden]) iframe.page[src^="/proxy/"]', { timeout: 15000 })).contentFrame();
         await frame.waitForFunction(() => !!document.body && document.body.innerText.includes('服务页面'), null, { timeout: 15000 });
-        const src = await page.getAttribute('iframe.page', 'src');
+        const src = await page.getAttribute('#screens > :not([hidden]) iframe.page', 'src');
         assert.ok(src.startsWith('/proxy/') && !src.includes(JSON.parse(shell.line).address.split('token=')[1]), 'the frame address ' + src);
         await shot(page, 'service-page');
         await frame.click('#next');
         await page.waitForFunction(() => {
-            const f = document.querySelector('iframe.page');
+            const f = document.querySelector('#screens > :not([hidden]) iframe.page');
             return f && /page2\.html$/.test(f.getAttribute('src'));
         }, null, { timeout: 15000 });
-        frame = await (await page.waitForSelector('iframe.page')).contentFrame();
+        frame = await (await page.waitForSelector('#screens > :not([hidden]) iframe.page')).contentFrame();
         await frame.waitForFunction(() => !!document.body && document.body.innerText.includes('第二页'), null, { timeout: 15000 });
         await page.click('nav.pagetools button[data-page="back"]');
-        await page.waitForFunction(() => /page\.html$/.test(document.querySelector('iframe.page').getAttribute('src')), null, { timeout: 15000 });
+        await page.waitForFunction(() => /page\.html$/.test(document.querySelector('#screens > :not([hidden]) iframe.page').getAttribute('src')), null, { timeout: 15000 });
 
         // The page menu's "分享": the six targets; WeChat is not installed here.
         const menuShare = async (target) => {

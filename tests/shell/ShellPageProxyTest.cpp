@@ -15,7 +15,6 @@ using namespace morvane::test;
 
 namespace {
 
-// (Disabled for now: the fixture hangs before its first case ends, not yet found why.)
 // A service on loopback beside a shell server that proxies it: a page with a link, a
 // page that moves within the service and one that moves to another site, a reply beyond
 // the proxy's limit. The service records the headers of what it was asked.
@@ -92,7 +91,7 @@ protected:
 
 } // namespace
 
-TEST_F(ShellPageProxyTest, DISABLED_OnlyTheServiceHostsGetAFrameAddressWithoutTheToken) {
+TEST_F(ShellPageProxyTest, OnlyTheServiceHostsGetAFrameAddressWithoutTheToken) {
     const std::string page = src("/loganal/page.html?q=%E4%B8%AD#top");
     ASSERT_FALSE(page.empty());
     EXPECT_EQ(page.rfind("/proxy/", 0), 0u);
@@ -107,7 +106,7 @@ TEST_F(ShellPageProxyTest, DISABLED_OnlyTheServiceHostsGetAFrameAddressWithoutTh
         EXPECT_FALSE(server.frameUrl(foreign)) << foreign;
 }
 
-TEST_F(ShellPageProxyTest, DISABLED_AServicePageComesWithTheHelperTheSandboxAndNothingOfTheBrowsersRequest) {
+TEST_F(ShellPageProxyTest, AServicePageComesWithTheHelperTheSandboxAndNothingOfTheBrowsersRequest) {
     auto res = get(src("/loganal/page.html?q=%E4%B8%AD"),
                    {{"Cookie", "shell=1"}, {"Referer", server.address()}, {"X-Morvane-Token", server.token()}});
     ASSERT_TRUE(res);
@@ -128,7 +127,7 @@ TEST_F(ShellPageProxyTest, DISABLED_AServicePageComesWithTheHelperTheSandboxAndN
     EXPECT_EQ(logo->body, std::string("\x89PNG", 4));
 }
 
-TEST_F(ShellPageProxyTest, DISABLED_AMovedPageIsHandedToTheClientAndAnOversizedOneIsRefused) {
+TEST_F(ShellPageProxyTest, AMovedPageIsHandedToTheClientAndAnOversizedOneIsRefused) {
     struct Case {
         std::string path;
         std::string handed; // the address the frame hands on; "" for none
@@ -152,7 +151,7 @@ TEST_F(ShellPageProxyTest, DISABLED_AMovedPageIsHandedToTheClientAndAnOversizedO
     }
 }
 
-TEST_F(ShellPageProxyTest, DISABLED_ThePageTheClientLoadedIsServedFromItsCopy) {
+TEST_F(ShellPageProxyTest, ThePageTheClientLoadedIsServedFromItsCopy) {
     const std::string url = origin() + "/loganal/page.html?q=posted";
     server.pageCopy = [url](const std::string& asked) -> std::optional<std::string> {
         if (asked != url)
@@ -167,7 +166,7 @@ TEST_F(ShellPageProxyTest, DISABLED_ThePageTheClientLoadedIsServedFromItsCopy) {
     EXPECT_TRUE(asked.empty()) << "the service is not asked a second time";
 }
 
-TEST_F(ShellPageProxyTest, DISABLED_EveryOtherProxyRequestIsRefused) {
+TEST_F(ShellPageProxyTest, EveryOtherProxyRequestIsRefused) {
     const std::string page = src("/loganal/page.html");
     const std::string key = page.substr(0, page.find("/http/") + 1);
     httplib::Client c("127.0.0.1", server.port());
