@@ -1,9 +1,9 @@
 #include "PictureIndex.h"
 
 #include "PerceptualHash.h"
+#include "platform/FileUtil.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <system_error>
 
@@ -150,12 +150,12 @@ bool PictureIndex::registerPicture(const std::filesystem::path& folder, const st
               "\" is not valid (letters, digits, \".\", \"_\" and \"-\", at most 64, not starting with \".\")";
         return false;
     }
-    std::ifstream in(picture, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
+    const std::optional<std::string> read = readFile(picture);
+    if (!read) {
         why = "cannot read " + picture.string();
         return false;
     }
+    const std::string& bytes = *read;
     const char* ext = pictureExtension(bytes);
     ImageLoad load = imaging::decode(bytes);
     if (!ext || !load) {
@@ -165,20 +165,8 @@ bool PictureIndex::registerPicture(const std::filesystem::path& folder, const st
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     const std::filesystem::path target = folder / (identifier + ext);
-    const std::filesystem::path temporary = folder / ("." + identifier + ext + ".new");
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) {
-            why = "cannot write " + temporary.string();
-            std::filesystem::remove(temporary, ec);
-            return false;
-        }
-    }
-    std::filesystem::rename(temporary, target, ec);
-    if (ec) {
-        why = "cannot write " + target.string() + ": " + ec.message();
-        std::filesystem::remove(temporary, ec);
+    if (!writeFileAtomic(target, bytes)) {
+        why = "cannot write " + target.string();
         return false;
     }
     // The identifier's picture in another format would be registered twice.
