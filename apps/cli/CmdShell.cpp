@@ -44,6 +44,8 @@ void runShell(CliContext& ctx, const ShellOptions& o) {
     server.onInput = [session](const nlohmann::json& in) { return session->input(in); };
     server.onFrame = [session](const CameraFrame& frame) { return session->frame(frame); };
     server.onPicture = [session](const std::string& bytes, const std::string&) { return session->picture(bytes); };
+    server.onSound = [session](const std::string& pcm) { return session->sound(pcm); };
+    server.recording = [session] { return session->playing(); };
     server.onConnect = [session] { session->connected(); };
     server.pageCopy = [session](const std::string& url) { return session->pageCopy(url); };
     // The service's own pages show in the page frame; other sites open outside.

@@ -47,7 +47,7 @@
     var closeButton = function () { return button('返回', function () { send({ type: 'close' }); }, 'back', { action: 'close' }); };
 
     // ---- feedback ----
-    var audio = null;
+    var audio = null, beeps = 0;
     document.addEventListener('click', function () {
         if (!audio && window.AudioContext) audio = new AudioContext();
     }, { once: true, capture: true });
@@ -60,6 +60,7 @@
         g.connect(audio.destination);
         o.start();
         o.stop(audio.currentTime + 0.12);
+        beeps++;
     }
 
     // ---- the camera ----
@@ -523,5 +524,5 @@
         default: if (EXTRA.events && EXTRA.events[m.t]) EXTRA.events[m.t](m, KIT);
         }
     };
-    window.morvaneShell = { framesSent: function () { return framesSent; } };
+    window.morvaneShell = { framesSent: function () { return framesSent; }, beeps: function () { return beeps; } };
 })();

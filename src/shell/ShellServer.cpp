@@ -312,6 +312,29 @@ void ShellServer::routes() {
         auto bytes = std::make_shared<std::string>(req.body);
         sendJson(res, onLoop([this, bytes, name] { return onPicture(*bytes, name); }, 20000));
     });
+    s.Post("/api/sound", [this](const httplib::Request& req, httplib::Response& res) {
+        if (!onSound || req.body.empty()) {
+            refuse(res, 400, "sound is 16-bit PCM samples");
+            return;
+        }
+        auto pcm = std::make_shared<std::string>(req.body);
+        sendJson(res, onLoop([this, pcm] { return onSound(*pcm); }, 5000));
+    });
+    s.Get("/api/recording", [this](const httplib::Request&, httplib::Response& res) {
+        auto wave = std::make_shared<std::optional<std::string>>();
+        const bool answered = recording && onLoop(
+                                               [this, wave] {
+                                                   *wave = recording();
+                                                   return nlohmann::json();
+                                               },
+                                               5000);
+        if (!answered || !*wave) {
+            refuse(res, 404, "no recording");
+            return;
+        }
+        commonHeaders(res);
+        res.set_content(std::move(**wave), "audio/wav");
+    });
 }
 
 void ShellServer::streamEvents(const httplib::Request& req, httplib::Response& res) {

@@ -57,6 +57,10 @@ public:
     std::function<nlohmann::json(const nlohmann::json& input)> onInput;
     std::function<nlohmann::json(const CameraFrame& frame)> onFrame;
     std::function<nlohmann::json(const std::string& bytes, const std::string& name)> onPicture;
+    // Samples of the browser's microphone (16-bit little-endian PCM).
+    std::function<nlohmann::json(const std::string& pcm)> onSound;
+    // The recording to play in the browser (a WAV file); nothing when there is none.
+    std::function<std::optional<std::string>()> recording;
     // A browser opened the live channel afresh (it needs the whole state).
     std::function<void()> onConnect;
     // Run on the loop: the text of a page the client's own copy has loaded from `url`,

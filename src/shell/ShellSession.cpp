@@ -67,6 +67,7 @@ ShellSession::~ShellSession() {
     Camera::setShared(nullptr);
     Feedback::setShared(nullptr);
     PicturePicker::setShared(nullptr);
+    Audio::setShared(nullptr);
     WebView::setFactory(nullptr);
     Launcher::setShared(nullptr);
 }
@@ -100,6 +101,9 @@ void ShellSession::install() {
     Camera::setShared(camera_);
     Feedback::setShared(feedback_);
     PicturePicker::setShared(picker_);
+    audio_ = std::make_shared<WebAudio>(env().loop(), channel_);
+    audioPanel_ = std::make_unique<ShellAudioPanel>(env().loop(), channel_, audio_);
+    Audio::setShared(audio_);
     Launcher::setShared(std::make_shared<WebLauncher>(channel_));
     WebView::setFactory([weak]() -> std::shared_ptr<WebView> {
         auto self = weak.lock();
@@ -149,6 +153,12 @@ void ShellSession::willShow(const std::shared_ptr<Screen>& screen) {
         decode->presentPicker = [channel] { channel->send({{"t", "pickPicture"}}); };
     } else if (auto web = std::dynamic_pointer_cast<CommonWebViewController>(screen)) {
         web->viewDidLoad();
+    } else if (auto panel = std::dynamic_pointer_cast<AudioView>(screen)) {
+        std::weak_ptr<ShellSession> weak = weak_from_this();
+        audioPanel_->watch(panel, [weak] {
+            if (auto self = weak.lock())
+                self->changed();
+        });
     }
 }
 
@@ -279,6 +289,8 @@ nlohmann::json ShellSession::describe(const WebUi::Shown& shown) const {
                                   : nlohmann::json();
     } else if (auto personal = ShellPersonalScreens::describe(s)) {
         d.update(*personal);
+    } else if (auto panel = ShellAudioPanel::describe(s)) {
+        d.update(*panel);
     } else if (!ShellShareShopScreens::describe(s, d, [this](WebView* view) { return viewOf(view); })) {
         d["kind"] = "other";
     }
@@ -323,6 +335,14 @@ nlohmann::json ShellSession::picture(const std::string& bytes) {
     }
     decode->imagePicked(std::move(*load.image));
     return kOk;
+}
+
+nlohmann::json ShellSession::sound(const std::string& pcm) {
+    return audio_ && audio_->samples(pcm) ? kOk : refused("no recording is under way");
+}
+
+std::optional<std::string> ShellSession::playing() const {
+    return audio_ ? audio_->playing() : std::nullopt;
 }
 
 void ShellSession::closeTop() {
@@ -424,6 +444,8 @@ nlohmann::json ShellSession::input(const nlohmann::json& in) {
         closeTop();
     } else if (type == "capture") {
         picker_->answer(std::nullopt); // the picker was cancelled
+    } else if (type == "audio") {
+        out = audioPanel_->input(in, ui_->top());
     } else if (auto answer = ShellShareShopScreens::input(type, in, *ui_)) {
         out = *answer;
     } else {

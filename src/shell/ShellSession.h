@@ -1,8 +1,10 @@
 #pragma once
 #include "bridge/ScanResultViewController.h"
 #include "shell/MorvaneQRAppDelegate.h"
+#include "shell/ShellAudioPanel.h"
 #include "shell/ShellChannel.h"
 #include "shell/ShellWebView.h"
+#include "shell/WebAudio.h"
 #include "shell/WebCamera.h"
 #include "shell/WebPicturePicker.h"
 #include "shell/WebUi.h"
@@ -36,6 +38,10 @@ public:
     nlohmann::json frame(const CameraFrame& frame);
     // A picture for the picture decode (the bytes of a PNG or JPEG file).
     nlohmann::json picture(const std::string& bytes);
+    // Samples of the browser's microphone for the recording under way.
+    nlohmann::json sound(const std::string& pcm);
+    // The recording the panel plays, for the browser's audio element.
+    std::optional<std::string> playing() const;
     // A browser (re)connected: the whole state again.
     void connected();
     // The text of a web page one of the views has loaded from `url`.
@@ -73,6 +79,8 @@ private:
     std::shared_ptr<WebCamera> camera_;
     std::shared_ptr<Feedback> feedback_;
     std::shared_ptr<WebPicturePicker> picker_;
+    std::shared_ptr<WebAudio> audio_;             // made by install()
+    std::unique_ptr<ShellAudioPanel> audioPanel_; // made by install()
     std::map<int, std::weak_ptr<ShellWebView>> views_;
     int nextView_ = 1;
     bool statePending_ = false;

@@ -82,14 +82,28 @@ function startShell(cli, home, env) {
     });
 }
 
-// Headless Chromium whose fake camera films `video` (a .y4m file), camera use allowed.
-function launchFilming(chromium, chromiumPath, video) {
+// Headless Chromium whose fake camera films `video` (a .y4m file), camera use allowed;
+// its fake microphone hears `sound` (a .wav file) where one is given.
+function launchFilming(chromium, chromiumPath, video, sound) {
+    const hearing = sound ? ['--use-file-for-fake-audio-capture=' + sound] : [];
     return chromium.launch({
         executablePath: chromiumPath,
         headless: true,
         args: BROWSER_ARGS.concat(['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream',
-            '--use-file-for-fake-video-capture=' + video]),
+            '--use-file-for-fake-video-capture=' + video], hearing),
     });
+}
+
+// Stops child processes (the shell, a service) and, once they have ended, removes the
+// test's scratch folder.
+async function stopAndRemove(children, work) {
+    await Promise.all(children.map((child) => new Promise((resolve) => {
+        if (child.exitCode !== null || child.signalCode !== null) return resolve();
+        const timer = setTimeout(resolve, 5000);
+        child.once('exit', () => { clearTimeout(timer); resolve(); });
+        child.kill('SIGTERM');
+    })));
+    fs.rmSync(work, { recursive: true, force: true });
 }
 
 // Ends a test with its closing line: "1 passed, 0 failed", or the problems and "0 passed, 1 failed".
@@ -99,4 +113,5 @@ function report(problems) {
     process.exit(problems.length ? 1 : 0);
 }
 
-module.exports = { arg, flag, skipOrFail, loadChromium, BROWSER_ARGS, writeY4m, startShell, launchFilming, report };
+module.exports = { arg, flag, skipOrFail, loadChromium, BROWSER_ARGS, writeY4m, startShell, launchFilming, stopAndRemove,
+    report };

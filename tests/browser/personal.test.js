@@ -16,7 +16,7 @@ const path = require('path');
 const http = require('http');
 const assert = require('assert');
 const { spawn, execFileSync } = require('child_process');
-const { arg, loadChromium, BROWSER_ARGS } = require('./harness');
+const { arg, loadChromium, BROWSER_ARGS, stopAndRemove } = require('./harness');
 
 const cli = path.resolve(arg('--cli', path.join(__dirname, '../../build/morvaneqr')));
 const serviceBin = path.resolve(arg('--service', path.join(__dirname, '../../build/morvaneqr-service')));
@@ -190,8 +190,7 @@ async function main() {
         problems.push(e.stack || e.message);
     } finally {
         await browser.close();
-        shell.child.kill('SIGTERM');
-        service.child.kill('SIGTERM');
+        await stopAndRemove([shell.child, service.child], work);
     }
     if (problems.length) {
         console.error(problems.join('\n'));

@@ -17,7 +17,7 @@ const os = require('os');
 const path = require('path');
 const assert = require('assert');
 const { spawn, execFileSync } = require('child_process');
-const { arg, loadChromium, report, BROWSER_ARGS } = require('./harness');
+const { arg, loadChromium, report, BROWSER_ARGS, stopAndRemove } = require('./harness');
 
 const cli = path.resolve(arg('--cli', path.join(__dirname, '../../build/morvaneqr')));
 const serviceBin = path.resolve(arg('--service', path.join(__dirname, '../../build/morvaneqr-service')));
@@ -217,8 +217,7 @@ async function main() {
         if (page) await shot(page, 'failure').catch(() => {});
     } finally {
         await browser.close();
-        shell.child.kill('SIGTERM');
-        service.child.kill('SIGTERM');
+        await stopAndRemove([shell.child, service.child], work);
     }
     report(problems);
 }

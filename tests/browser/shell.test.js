@@ -16,7 +16,7 @@ const path = require('path');
 const http = require('http');
 const assert = require('assert');
 const { execFileSync } = require('child_process');
-const { arg, loadChromium, writeY4m, startShell, launchFilming, report } = require('./harness');
+const { arg, loadChromium, writeY4m, startShell, launchFilming, report, stopAndRemove } = require('./harness');
 
 const cli = path.resolve(arg('--cli', path.join(__dirname, '../../build/morvaneqr')));
 const outDir = path.resolve(arg('--out', path.join(os.tmpdir(), 'morvane-shell')));
@@ -151,7 +151,7 @@ async function main() {
         problems.push(e.stack || e.message);
     } finally {
         await browser.close();
-        shell.child.kill('SIGTERM');
+        await stopAndRemove([shell.child], work);
     }
     report(problems);
 }

@@ -33,6 +33,7 @@ protected:
         std::error_code ec;
         fs::remove_all(dir, ec);
         fs::remove(db, ec);
+        fs::remove_all(db.string() + ".uploads", ec); // the service's upload folder beside its database
         fs::remove_all(home, ec);
     }
     CliResult cli(std::vector<std::string> args) {

@@ -89,6 +89,8 @@ TEST_F(ShellServerTest, EveryRouteRefusesARequestWithoutTheTokenOrFromAnotherSit
          }},
         {"frame file with a wrong key", [&] { return c.Get("/frame/0123/wap/wap_res/text.html"); }},
         {"frame file posted", [&] { return c.Post("/frame/x/wap/wap_res/text.html", "", "text/plain"); }},
+        {"sound without token", [&] { return c.Post("/api/sound", "\x01\x02", "application/octet-stream"); }},
+        {"recording without token", [&] { return c.Get("/api/recording"); }},
     };
     for (const auto& k : cases) {
         auto res = k.send();
@@ -112,6 +114,36 @@ TEST_F(ShellServerTest, ThePageCarriesItsPolicyAndTheInputReachesTheLoop) {
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
     EXPECT_EQ(nlohmann::json::parse(res->body)["echo"]["index"], 2);
+}
+
+TEST_F(ShellServerTest, TheMicrophonesSamplesReachTheLoopAndTheRecordingIsServedAsWav) {
+    std::string heard;
+    std::optional<std::string> recording;
+    server.onSound = [&heard](const std::string& pcm) {
+        heard += pcm;
+        return nlohmann::json{{"ok", true}};
+    };
+    server.recording = [&recording] { return recording; };
+    httplib::Client c("127.0.0.1", server.port());
+
+    auto empty = c.Post("/api/sound", headers(self()), "", "application/octet-stream");
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->status, 400);
+    const std::string samples("\x00\x10\xff\x7f", 4);
+    auto sent = reply([&] { return c.Post("/api/sound", headers(self()), samples, "application/octet-stream"); });
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->status, 200);
+    EXPECT_EQ(heard, samples);
+
+    auto none = reply([&] { return c.Get("/api/recording", headers()); });
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->status, 404);
+    recording = std::string("RIFF....WAVE");
+    auto wave = reply([&] { return c.Get("/api/recording", headers()); });
+    ASSERT_TRUE(wave);
+    EXPECT_EQ(wave->status, 200);
+    EXPECT_EQ(wave->get_header_value("Content-Type"), "audio/wav");
+    EXPECT_EQ(wave->body, *recording);
 }
 
 TEST_F(ShellServerTest, FramesServeOnlyCachePagesWithTheHelperAndASandbox) {

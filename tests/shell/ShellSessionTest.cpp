@@ -249,3 +249,44 @@ TEST_F(ShellSessionTest, TheOrderListShowsTheShopPageInTheFrameAndLeavesByItsBac
     send({{"type", "close"}});
     EXPECT_EQ(top()["id"], before["id"]);
 }
+
+TEST_F(ShellSessionTest, ThePagesRecordingPanelRecordsTheBrowsersMicrophoneWhileHeld) {
+    session->frame(frameWith(qrPicture("a page that records")));
+    settle();
+    const auto page = top();
+    ASSERT_EQ(page["kind"], "result");
+    send({{"type", "command"}, {"view", page["view"]["id"]}, {"url", "http://client[audio]jscallback[heard]"}});
+    auto panel = top();
+    ASSERT_EQ(panel["kind"], "audio");
+    EXPECT_EQ(panel["record"]["title"], "按住开始");
+    EXPECT_EQ(panel["time"]["text"], "60''");
+    EXPECT_TRUE(panel["use"]["hidden"]);
+
+    // Without the page's microphone a press records nothing.
+    send({{"type", "audio"}, {"action", "down"}});
+    send({{"type", "audio"}, {"action", "up"}});
+    EXPECT_TRUE(top()["use"]["hidden"]);
+    EXPECT_FALSE(session->sound(std::string(400, '\x10'))["ok"]);
+
+    send({{"type", "audio"}, {"action", "microphone"}, {"available", true}});
+    send({{"type", "audio"}, {"action", "down"}});
+    ASSERT_EQ(events("audio").back()["action"], "record");
+    EXPECT_EQ(top()["record"]["title"], "松手结束");
+    // The panel's timers move its level and time: the state is sent again by itself.
+    const size_t statesBefore = events("state").size();
+    EXPECT_TRUE(session->sound(std::string(44100 * 4, '\x10'))["ok"]);
+    pass(1000);
+    EXPECT_GT(events("state").size(), statesBefore);
+    EXPECT_EQ(top()["time"]["text"], "59''");
+    EXPECT_GT(top()["level"].get<double>(), 0.0);
+    send({{"type", "audio"}, {"action", "up"}});
+    EXPECT_FALSE(top()["use"]["hidden"]);
+    EXPECT_TRUE(std::filesystem::exists(home.env().paths().home / "tmp" / "recordedFile.wav"));
+
+    // Cancel closes the panel; the page is told to let the microphone go.
+    send({{"type", "audio"}, {"action", "cancel"}});
+    pass(ShellAudioPanel::kWatchMs);
+    EXPECT_EQ(top()["kind"], "result");
+    EXPECT_EQ(events("audio").back()["action"], "close");
+    EXPECT_FALSE(send({{"type", "audio"}, {"action", "down"}})["ok"]) << "no panel is open";
+}

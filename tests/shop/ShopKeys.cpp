@@ -56,6 +56,10 @@ struct Keys {
             pairs[i] = {slurp(key), slurp(pub), body(slurp(key)), body(slurp(pub))};
         }
     }
+    ~Keys() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
 };
 Keys& keys() {
     static Keys k;

@@ -20,9 +20,6 @@ uint32_t le32(const std::string& b, size_t at) {
 uint16_t le16(const std::string& b, size_t at) {
     return static_cast<uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
 }
-double decibels(double level) {
-    return level <= 0 ? -160.0 : std::max(-160.0, 20 * std::log10(level));
-}
 
 class FileRecorder : public AudioRecorder {
 public:
@@ -70,55 +67,6 @@ private:
     int64_t start_ = 0;
 };
 
-class FilePlayer : public AudioPlayer {
-public:
-    FilePlayer(RunLoop& loop, double seconds) : loop_(loop), seconds_(seconds) {}
-    ~FilePlayer() override { cancelTimer(); }
-    void setVolume(double) override {}
-    void setNumberOfLoops(int) override {}
-    bool play() override {
-        if (playing_)
-            return true;
-        playing_ = true;
-        startedAt_ = loop_.clock().nowMs();
-        const auto left = static_cast<int64_t>((seconds_ - played_) * 1000);
-        timer_ = loop_.postDelayed(std::max<int64_t>(left, 0), [this] {
-            timer_ = 0;
-            playing_ = false;
-            played_ = 0;
-            if (finished)
-                finished(true);
-        });
-        return true;
-    }
-    void pause() override {
-        if (!playing_)
-            return;
-        played_ = currentTime();
-        playing_ = false;
-        cancelTimer();
-    }
-    void stop() override {
-        pause();
-        played_ = 0;
-    }
-    double currentTime() const override {
-        return playing_ ? played_ + static_cast<double>(loop_.clock().nowMs() - startedAt_) / 1000.0 : played_;
-    }
-
-private:
-    void cancelTimer() {
-        if (timer_)
-            loop_.cancel(timer_);
-        timer_ = 0;
-    }
-    RunLoop& loop_;
-    double seconds_;
-    double played_ = 0;
-    bool playing_ = false;
-    int64_t startedAt_ = 0;
-    RunLoop::TimerId timer_ = 0;
-};
 } // namespace
 
 WavFileAudio::WavFileAudio(RunLoop& loop, std::filesystem::path recording)
@@ -139,7 +87,81 @@ std::unique_ptr<AudioPlayer> WavFileAudio::player(const std::filesystem::path& f
     auto wave = bytes ? readWave(*bytes) : std::nullopt;
     if (!wave)
         return nullptr;
-    return std::make_unique<FilePlayer>(loop_, wave->seconds);
+    return std::make_unique<WavFilePlayer>(loop_, wave->seconds);
+}
+
+WavFilePlayer::~WavFilePlayer() {
+    cancelTimer();
+}
+
+bool WavFilePlayer::play() {
+    if (playing_)
+        return true;
+    playing_ = true;
+    startedAt_ = loop_.clock().nowMs();
+    const auto left = static_cast<int64_t>((seconds_ - played_) * 1000);
+    timer_ = loop_.postDelayed(std::max<int64_t>(left, 0), [this] {
+        timer_ = 0;
+        playing_ = false;
+        played_ = 0;
+        if (finished)
+            finished(true);
+    });
+    return true;
+}
+
+void WavFilePlayer::pause() {
+    if (!playing_)
+        return;
+    played_ = currentTime();
+    playing_ = false;
+    cancelTimer();
+}
+
+void WavFilePlayer::stop() {
+    WavFilePlayer::pause();
+    played_ = 0;
+}
+
+double WavFilePlayer::currentTime() const {
+    return playing_ ? played_ + static_cast<double>(loop_.clock().nowMs() - startedAt_) / 1000.0 : played_;
+}
+
+void WavFilePlayer::cancelTimer() {
+    if (timer_)
+        loop_.cancel(timer_);
+    timer_ = 0;
+}
+
+double WavFileAudio::decibels(double level) {
+    return level <= 0 ? -160.0 : std::max(-160.0, 20 * std::log10(level));
+}
+
+std::string WavFileAudio::makeWave(const std::string& pcm, int rate, int channels) {
+    const auto put32 = [](std::string& out, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out += static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    const auto put16 = [](std::string& out, uint16_t v) {
+        out += static_cast<char>(v & 0xff);
+        out += static_cast<char>(v >> 8);
+    };
+    const uint32_t frameBytes = static_cast<uint32_t>(channels) * 2;
+    const uint32_t data = static_cast<uint32_t>(pcm.size() / frameBytes * frameBytes);
+    std::string out = "RIFF";
+    put32(out, 36 + data);
+    out += "WAVEfmt ";
+    put32(out, 16);
+    put16(out, 1); // integer PCM
+    put16(out, static_cast<uint16_t>(channels));
+    put32(out, static_cast<uint32_t>(rate));
+    put32(out, static_cast<uint32_t>(rate) * frameBytes);
+    put16(out, static_cast<uint16_t>(frameBytes));
+    put16(out, 16);
+    out += "data";
+    put32(out, data);
+    out.append(pcm, 0, data);
+    return out;
 }
 
 std::optional<WavFileAudio::Wave> WavFileAudio::readWave(const std::string& b) {

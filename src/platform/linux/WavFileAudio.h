@@ -2,6 +2,7 @@
 #include "platform/Audio.h"
 #include "platform/RunLoop.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -29,10 +30,38 @@ public:
         double peakDb = -160;
     };
     static std::optional<Wave> readWave(const std::string& bytes);
+    // A 16-bit PCM WAV of interleaved little-endian samples (a last partial frame is
+    // left out).
+    static std::string makeWave(const std::string& pcm, int rate, int channels);
+    // A level of 0..1 (full scale) in decibels, as the meters read it: -160 for silence.
+    static double decibels(double level);
 
 private:
     RunLoop& loop_;
     std::filesystem::path recording_;
+};
+
+// A player without an output device: a file of `seconds` plays on the run loop's clock
+// and ends there, paused and resumed where it was.
+class WavFilePlayer : public AudioPlayer {
+public:
+    WavFilePlayer(RunLoop& loop, double seconds) : loop_(loop), seconds_(seconds) {}
+    ~WavFilePlayer() override;
+    void setVolume(double) override {}
+    void setNumberOfLoops(int) override {}
+    bool play() override;
+    void pause() override;
+    void stop() override;
+    double currentTime() const override;
+
+private:
+    void cancelTimer();
+    RunLoop& loop_;
+    double seconds_;
+    double played_ = 0;
+    bool playing_ = false;
+    int64_t startedAt_ = 0;
+    RunLoop::TimerId timer_ = 0;
 };
 
 } // namespace morvane
