@@ -92,7 +92,14 @@
     function tapMicrophone(rate, kit) {
         if (mic.ctx && mic.ctx.sampleRate === rate) return mic.ctx.resume();
         if (mic.ctx) mic.ctx.close();
-        var ctx = mic.ctx = new AudioContext({ sampleRate: rate });
+        mic.ctx = null;
+        var ctx;
+        try {
+            ctx = mic.ctx = new AudioContext({ sampleRate: rate });
+        } catch (e) {
+            kit.toast('不能录音: ' + e.message);
+            return Promise.resolve();
+        }
         return ctx.audioWorklet.addModule('/app/audio-capture.js?token=' + encodeURIComponent(token)).then(function () {
             var node = new AudioWorkletNode(ctx, 'morvane-capture');
             node.port.onmessage = function (e) {
