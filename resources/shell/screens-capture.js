@@ -45,7 +45,7 @@
     };
 
     // ---- the recording panel ----
-    var mic = { opening: null, stream: null, ctx: null, held: false, taking: false, rate: 0, channels: 1,
+    var mic = { opening: null, stream: null, ctx: null, held: false, taking: false, channels: 1,
         blocks: [], frames: 0, sent: Promise.resolve() };
     var playback = { serial: 0, el: null, url: null, want: 'stop' };
 
@@ -161,7 +161,6 @@
             if (!mic.stream || !mic.held) return;
             stopTaking();
             mic.taking = true;
-            mic.rate = m.rate;
             mic.channels = m.channels;
             tapMicrophone(m.rate, kit);
             break;
