@@ -99,14 +99,17 @@ void AudioView::recordTouchUp() {
         return;
     touching_ = false;
     stopTimer();
-    if (recorder_)
-        recorder_->stop();
+    std::string problem;
+    const bool kept = !recorder_ || recorder_->stop(problem);
     level = peakLevel = 0;
     recordButton.title = "按住开始";
     recordButton.titleColor = "black";
-    if (!recorded_) {
-        // Nothing was recorded: there is nothing to listen to or use.
+    if (!recorded_ || !kept) {
+        // Nothing was recorded, or it could not be kept: there is nothing to listen to or
+        // use (an earlier file must not be offered in its place).
         timeLable = Label{"60''"};
+        if (recorded_)
+            env().ui().notice("提示", "录音未能保存: " + problem);
         return;
     }
     haveRecording_ = true;
@@ -186,8 +189,9 @@ void AudioView::dropDevices() {
     if (player_)
         player_->stop();
     player_.reset();
+    std::string ignored; // the panel goes: a recording it could not keep is not wanted
     if (recorder_)
-        recorder_->stop();
+        recorder_->stop(ignored);
     recorder_.reset();
 }
 

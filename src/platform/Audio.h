@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace morvane {
 
@@ -24,7 +25,10 @@ public:
     virtual bool prepareToRecord() = 0;
     virtual void setMeteringEnabled(bool enabled) = 0;
     virtual bool record() = 0;
-    virtual void stop() = 0;
+    // Ends the recording and keeps it in its file: false, with the reason in `problem`,
+    // when it could not be kept (nothing was heard, the file could not be written).
+    // Stopping a recorder that does not record keeps nothing new and is true.
+    virtual bool stop(std::string& problem) = 0;
     virtual double currentTime() const = 0; // seconds recorded
     virtual void updateMeters() = 0;
     virtual double averagePowerForChannel(int channel) const = 0;

@@ -1,12 +1,13 @@
 #include "shell/WebAudio.h"
 
 #include "platform/FileUtil.h"
-#include "platform/Logger.h"
 #include "platform/linux/WavFileAudio.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace morvane {
 
@@ -67,13 +68,19 @@ public:
         return true;
     }
     // The samples heard so far become the file; those the page sends later are dropped.
-    void stop() override {
+    bool stop(std::string& problem) override {
         if (!r_->on)
-            return;
+            return true;
         r_->on = false;
         channel_.send({{"t", "audio"}, {"action", "recordEnd"}});
-        if (!writeFileAtomic(file_, WavFileAudio::makeWave(r_->pcm, r_->rate, r_->channels)))
-            Logger::log("recorder: cannot write " + file_.string());
+        if (r_->pcm.empty()) {
+            problem = "没有收到麦克风的声音";
+            return false;
+        }
+        if (writeFileAtomic(file_, WavFileAudio::makeWave(r_->pcm, r_->rate, r_->channels)))
+            return true;
+        problem = file_.string() + ": " + std::strerror(errno);
+        return false;
     }
     double currentTime() const override {
         return r_->on ? static_cast<double>(loop_.clock().nowMs() - r_->startedAt) / 1000.0 : 0;

@@ -4,6 +4,7 @@
 #include "bridge/HandlePhoto.h"
 #include "bridge/WebViewAction.h"
 #include "platform/Camera.h"
+#include "platform/DiskFault.h"
 #include "platform/Feedback.h"
 #include "platform/FileUtil.h"
 #include "platform/PicturePicker.h"
@@ -380,6 +381,33 @@ TEST_F(AudioTest, TheMinuteEndsTheRecording) {
     EXPECT_EQ(view->timeLable.text, "0''");
     EXPECT_FALSE(view->useButton.hidden);
     EXPECT_EQ(view->recordButton.title, "按住开始");
+}
+
+TEST_F(AudioTest, ARecordingThatCannotBeWrittenIsNotOfferedAndTheUserIsToldWhy) {
+    auto view = open();
+    // A first recording is kept...
+    view->recordTouchDown();
+    advance(1000);
+    view->recordTouchUp();
+    ASSERT_TRUE(view->hasRecording());
+    view->reRecordClick();
+    // ...the second cannot be written: the first must not be offered in its place.
+    view->recordTouchDown();
+    advance(1000);
+    DiskFault::setFull(true);
+    view->recordTouchUp();
+    DiskFault::setFull(false);
+    EXPECT_FALSE(view->hasRecording());
+    EXPECT_TRUE(view->useButton.hidden && view->playViewHidden);
+    EXPECT_FALSE(view->recordButton.hidden);
+    EXPECT_EQ(view->timeLable.text, "60''");
+    const auto shown = alerts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("提示/录音未能保存: ", 0), 0u) << shown[0];
+    EXPECT_NE(shown[0].find("No space left on device"), std::string::npos) << shown[0];
+    view->useClick();
+    home.env().loop().runUntilIdle();
+    EXPECT_TRUE(http->requests().empty());
 }
 
 TEST_F(AudioTest, ReRecordAndCancel) {

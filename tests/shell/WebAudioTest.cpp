@@ -94,7 +94,8 @@ TEST_F(WebAudioTest, TheSamplesHeardWhileRecordingBecomeTheFile) {
     EXPECT_TRUE(audio.samples(pcm(22050, 2, -1000) + "abc"));
     clock->advance(1500);
     EXPECT_DOUBLE_EQ(recorder->currentTime(), 1.5);
-    recorder->stop();
+    std::string problem;
+    EXPECT_TRUE(recorder->stop(problem)) << problem;
     EXPECT_FALSE(audio.samples(pcm(100, 2, 1000))) << "samples after the stop are dropped";
 
     auto bytes = readFile(file);
@@ -138,10 +139,30 @@ TEST_F(WebAudioTest, ARecordingStopsGrowingAtItsLimit) {
     const std::string second = pcm(8000, 1, 100);
     for (int i = 0; i < static_cast<int>(WebAudio::kMaxSeconds) + 5; ++i)
         audio.samples(second);
-    recorder->stop();
+    std::string problem;
+    EXPECT_TRUE(recorder->stop(problem)) << problem;
     auto wave = WavFileAudio::readWave(readFile(file).value_or(""));
     ASSERT_TRUE(wave);
     EXPECT_DOUBLE_EQ(wave->seconds, WebAudio::kMaxSeconds);
+}
+
+TEST_F(WebAudioTest, ARecordingThatHeardNothingOrCannotBeWrittenIsNotKept) {
+    audio.setMicrophone(true);
+    auto recorder = audio.recorder(file, stereo());
+    recorder->record();
+    std::string problem;
+    EXPECT_FALSE(recorder->stop(problem));
+    EXPECT_EQ(problem, "没有收到麦克风的声音");
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    // The file's place is a folder: the write fails and says why.
+    std::filesystem::create_directories(file);
+    recorder->record();
+    audio.samples(pcm(100, 2, 1000));
+    problem.clear();
+    EXPECT_FALSE(recorder->stop(problem));
+    EXPECT_EQ(problem.rfind(file.string() + ": ", 0), 0u) << problem;
+    EXPECT_GT(problem.size(), file.string().size() + 2) << "a reason follows the path";
 }
 
 TEST_F(WebAudioTest, ARecorderDroppedWhileRecordingWritesNothingAndStopsThePage) {

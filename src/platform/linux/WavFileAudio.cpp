@@ -1,9 +1,9 @@
 #include "platform/linux/WavFileAudio.h"
 
 #include "platform/FileUtil.h"
-#include "platform/Logger.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -43,12 +43,14 @@ public:
         start_ = loop_.clock().nowMs();
         return true;
     }
-    void stop() override {
+    bool stop(std::string& problem) override {
         if (!recording_)
-            return;
+            return true;
         recording_ = false;
-        if (!writeFileAtomic(target_, bytes_))
-            Logger::log("recorder: cannot write " + target_.string());
+        if (writeFileAtomic(target_, bytes_))
+            return true;
+        problem = target_.string() + ": " + std::strerror(errno);
+        return false;
     }
     double currentTime() const override {
         return recording_ ? static_cast<double>(loop_.clock().nowMs() - start_) / 1000.0 : 0;
