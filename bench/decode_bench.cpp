@@ -7,6 +7,7 @@
 
 #include "ScanComponent/CameraFrameCrop.h"
 #include "ScanComponent/HalvioScanEngine.h"
+#include "app/Launch.h"
 #include "platform/Environment.h"
 
 #include <ZXing/BitMatrix.h>
@@ -215,8 +216,7 @@ int main(int argc, char** argv) {
     char dir[] = "/tmp/morvane-bench-XXXXXX";
     if (!::mkdtemp(dir))
         return 1;
-    Environment::install(
-        std::make_unique<Environment>(Paths::at(dir, MORVANE_TEST_RESOURCES), std::make_shared<SteadyClock>()));
+    installClient(Paths::at(dir, MORVANE_TEST_RESOURCES));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

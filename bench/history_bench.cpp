@@ -3,6 +3,7 @@
 // needs for paging; then what the list screen runs for each (its count and first page),
 // and, as the peer, the same search as a plain LIKE over every row.
 // Run: build/bench/history_bench
+#include "app/Launch.h"
 #include "platform/Environment.h"
 #include "store/CategaryViewController.h"
 #include "store/DB.h"
@@ -27,8 +28,7 @@ void setUp() {
     done = true;
     auto home = std::filesystem::temp_directory_path() / ("history-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(home);
-    Environment::install(
-        std::make_unique<Environment>(Paths::at(home, MORVANE_TEST_RESOURCES), std::make_shared<SteadyClock>()));
+    installClient(Paths::at(home, MORVANE_TEST_RESOURCES));
     auto db = DB::open();
     const char* kinds[] = {"网址", "商品", "文本", "名片", "电话"};
     db->transaction([&] {

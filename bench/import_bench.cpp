@@ -5,6 +5,7 @@
 // same home, where every identifier is known and each row is updated ("update").
 // Peer, measured in the same run: the same rows written through the bare SQLite calls,
 // one transaction, one prepared statement per table, no lookups.
+#include "app/Launch.h"
 #include "platform/Environment.h"
 #include "store/DB.h"
 #include "update/UpdateAction.h"
@@ -27,8 +28,7 @@ fs::path tempDir(const char* prefix) {
 }
 
 void openClient(const fs::path& home) {
-    Environment::install(
-        std::make_unique<Environment>(Paths::at(home, MORVANE_TEST_RESOURCES), std::make_shared<SteadyClock>()));
+    installClient(Paths::at(home, MORVANE_TEST_RESOURCES));
     env().paths().ensure();
 }
 

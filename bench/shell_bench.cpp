@@ -6,6 +6,7 @@
 #include "ScanComponent/AVCamViewController.h"
 #include "ScanComponent/CameraFrameCrop.h"
 #include "ScanComponent/HalvioScanEngine.h"
+#include "app/Launch.h"
 #include "platform/Environment.h"
 #include "shell/ShellServer.h"
 #include "shell/ShellSession.h"
@@ -194,8 +195,7 @@ int main(int argc, char** argv) {
     char dir[] = "/tmp/morvane-bench-XXXXXX";
     if (!::mkdtemp(dir))
         return 1;
-    Environment::install(
-        std::make_unique<Environment>(Paths::at(dir, MORVANE_TEST_RESOURCES), std::make_shared<SteadyClock>()));
+    installClient(Paths::at(dir, MORVANE_TEST_RESOURCES));
     {
         Installed installed;
         auto job = ResourceCopy::install(&installed);

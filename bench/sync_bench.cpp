@@ -9,6 +9,7 @@
 #include "SyncPaths.h"
 #include "account/Sync.h"
 #include "account/Users.h"
+#include "app/Launch.h"
 #include "platform/Environment.h"
 #include "platform/Text.h"
 #include "platform/Uuid.h"
@@ -61,8 +62,7 @@ Bench& bench() {
         store->addSession(id, service::Credentials::digest(b->identity), 0);
 
         ::setenv("MORVANEQR_SERVICE", ("127.0.0.1:" + std::to_string(b->port)).c_str(), 1);
-        Environment::install(std::make_unique<Environment>(Paths::at(dir / "home", MORVANE_TEST_RESOURCES),
-                                                           std::make_shared<SteadyClock>()));
+        installClient(Paths::at(dir / "home", MORVANE_TEST_RESOURCES));
         Users::shared().loginUser(std::to_string(id), b->identity, b->number);
         auto db = UserDB::open();
         db->transaction([&] {

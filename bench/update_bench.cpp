@@ -4,6 +4,7 @@
 // - a whole update cycle against the reference service on loopback (1,000 rules, 1,000
 //   replacements, 200 resources of 10 kB) against the bare library work of the same
 //   volume: the 200 downloads with cpp-httplib and the 2,000 rows in one transaction.
+#include "app/Launch.h"
 #include "platform/Environment.h"
 #include "platform/FileUtil.h"
 #include "store/DB.h"
@@ -36,8 +37,7 @@ fs::path tempDir(const char* prefix) {
 }
 
 void openClient(const fs::path& home) {
-    Environment::install(
-        std::make_unique<Environment>(Paths::at(home, MORVANE_TEST_RESOURCES), std::make_shared<SteadyClock>()));
+    installClient(Paths::at(home, MORVANE_TEST_RESOURCES));
 }
 
 struct Quiet : ResourceCopyDelegate {

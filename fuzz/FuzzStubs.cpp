@@ -18,7 +18,7 @@ struct NoLauncher : Launcher {
 };
 } // namespace
 
-Launcher& Launcher::shared() {
+Launcher& env().launcher() {
     static NoLauncher launcher;
     return launcher;
 }

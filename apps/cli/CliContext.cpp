@@ -1,8 +1,10 @@
 #include "CliContext.h"
 
+#include "app/Launch.h"
 #include "platform/DiskFault.h"
 #include "platform/Environment.h"
 #include "scanresult/RuleLists.h"
+#include "store/DB.h"
 #include "store/Database.h"
 #include "update/ResourceCache.h"
 #include "update/ResourceCopy.h"
@@ -23,8 +25,7 @@ void CliContext::openEnvironment() {
     // And a full disk: every file and database write fails from the start.
     if (const char* full = std::getenv("MORVANEQR_DISK_FULL"); full && std::string_view(full) == "1")
         DiskFault::setFull(true);
-    Paths paths = Paths::resolve(home.empty() ? std::nullopt : std::optional<std::string>(home));
-    Environment::install(std::make_unique<Environment>(paths, std::make_shared<SteadyClock>()));
+    installClient(Paths::resolve(home.empty() ? std::nullopt : std::optional<std::string>(home)));
 }
 
 namespace {
@@ -55,14 +56,16 @@ private:
 };
 } // namespace
 
-bool CliContext::runInstall() {
+Outcome<void> CliContext::runInstall() {
     openEnvironment();
     InstallProgress progress(!json && ::isatty(STDOUT_FILENO));
     auto job = ResourceCopy::install(&progress);
     env().loop().runUntil([&] { return progress.finished; }, 600000);
-    if (progress.finished && !job->succeeded())
-        installError = job->error();
-    return progress.finished && job->succeeded();
+    if (!progress.finished)
+        return Outcome<void>::failure("it did not finish within ten minutes");
+    if (!job->succeeded())
+        return Outcome<void>::failure(job->error().empty() ? "the install failed" : job->error());
+    return {};
 }
 
 void CliContext::enterClient() {
@@ -70,11 +73,25 @@ void CliContext::enterClient() {
     if (entered)
         return;
     entered = true;
-    if (ResourceCache::isInstallNeeded() && !runInstall()) {
-        fail("the first-run install did not finish" + (installError.empty() ? "" : ": " + installError));
-        return;
+    launch(LaunchDepth::Client);
+    if (ResourceCache::isInstallNeeded()) {
+        if (auto installed = runInstall(); !installed) {
+            fail("the first-run install did not finish: " + installed.error());
+            return;
+        }
     }
     RuleLists::shared().reload();
+}
+
+bool CliContext::openStore() {
+    enterClient();
+    if (exitCode != 0)
+        return false;
+    if (!DB::open()) {
+        fail("the shared database cannot be opened in " + env().paths().documents.string());
+        return false;
+    }
+    return true;
 }
 
 } // namespace morvane::cli

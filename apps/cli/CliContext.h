@@ -1,6 +1,8 @@
 #pragma once
 #include "CliOutput.h"
 
+#include "platform/Outcome.h"
+
 #include <CLI/CLI.hpp>
 #include <string>
 
@@ -14,13 +16,14 @@ struct CliContext : CliOutput {
 
     // Installs the client environment for the chosen home (once).
     void openEnvironment();
-    // The launch decision every command that reads rules, pages or messages needs:
-    // opens the environment and brings the client to its entered state.
+    // What every command that reads rules, pages or messages needs: the client launched
+    // (its registrations), installed when needed and its rule lists loaded.
     void enterClient();
-    // The first-run install with its progress bar ("已加载N%", on a terminal only);
-    // false when it did not finish or failed (installError then says why).
-    bool runInstall();
-    std::string installError;
+    // The first-run install with its progress bar ("已加载N%", on a terminal only), or why
+    // it did not finish.
+    Outcome<void> runInstall();
+    // enterClient(), then the shared database opened; false (reported) when it cannot be.
+    bool openStore();
     bool entered = false;
 };
 

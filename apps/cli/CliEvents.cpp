@@ -1,5 +1,7 @@
 #include "CliEvents.h"
 
+#include "CliUi.h"
+
 #include "bridge/CommonWebViewController.h"
 #include "platform/Composer.h"
 #include "platform/Environment.h"
@@ -8,6 +10,7 @@
 #include "platform/WebView.h"
 #include "platform/linux/HeadlessWebView.h"
 #include "platform/linux/LinuxComposer.h"
+#include "platform/linux/LinuxFacilities.h"
 #include "platform/linux/LinuxLauncher.h"
 #include "platform/linux/LinuxPasteboard.h"
 
@@ -26,68 +29,6 @@ std::string joined(const std::vector<std::string>& list) {
 }
 
 namespace {
-
-// Dialogs and menus go to the event list; navigation is reported as screens.
-class CliUi : public Ui {
-public:
-    explicit CliUi(CliEvents& events) : events_(events) {}
-
-    void alert(const std::string& title, const std::string& message, const std::optional<std::string>& cancel,
-               const std::vector<std::string>& others, std::function<void(int)> done) override {
-        std::vector<std::string> buttons;
-        if (cancel)
-            buttons.push_back(*cancel);
-        buttons.insert(buttons.end(), others.begin(), others.end());
-        int index = choose("dialog", title, message, buttons);
-        if (done)
-            done(index);
-    }
-    void actionSheet(const std::string& title, const std::string& cancel, const std::vector<std::string>& others,
-                     std::function<void(int)> done) override {
-        std::vector<std::string> buttons{cancel};
-        buttons.insert(buttons.end(), others.begin(), others.end());
-        int index = choose("menu", title, "", buttons);
-        if (done)
-            done(index);
-    }
-    void prompt(const std::string& title, const std::string& message, const std::string&,
-                std::function<void(std::optional<std::string>)> done) override {
-        auto answer = events_.answerFor(title + " " + message, {});
-        events_.add({{"event", "prompt"}, {"title", title}, {"message", message}, {"answer", answer.value_or("")}});
-        if (done)
-            done(answer);
-    }
-    void pick(const std::string& title, const std::vector<std::string>& options, int,
-              std::function<void(std::optional<int>)> done) override {
-        std::string chosen;
-        const auto index = events_.answerDialog("pick \"" + title + "\"", "", options, chosen);
-        events_.add({{"event", "pick"}, {"title", title}, {"options", options}, {"answer", chosen}});
-        if (done)
-            done(index);
-    }
-    void toast(const std::string& text) override { events_.add({{"event", "toast"}, {"text", text}}); }
-    void showProgress(const std::string&, double) override {}
-    void hideProgress() override {}
-    void present(std::shared_ptr<Screen> screen) override { events_.screen("present", screen); }
-    void dismiss() override { events_.add({{"event", "dismiss"}}); }
-    void push(std::shared_ptr<Screen> screen) override { events_.screen("push", screen); }
-    void pop() override { events_.add({{"event", "pop"}}); }
-    void popToRoot() override { events_.add({{"event", "popToRoot"}}); }
-    void selectTab(int index) override { events_.add({{"event", "tab"}, {"index", index}}); }
-    void focus(const std::string&) override {}
-
-private:
-    int choose(const std::string& kind, const std::string& title, const std::string& message,
-               const std::vector<std::string>& buttons) {
-        std::string chosen;
-        // Cancelled: the cancel button (or the only one).
-        const int index = events_.answerDialog(kind + " \"" + title + "\"", message, buttons, chosen).value_or(0);
-        events_.add(
-            {{"event", kind}, {"title", title}, {"message", message}, {"buttons", buttons}, {"answer", chosen}});
-        return index;
-    }
-    CliEvents& events_;
-};
 
 class RecordingLauncher : public Launcher {
 public:
@@ -129,22 +70,23 @@ CliEvents::~CliEvents() {
     Environment& e = env();
     for (auto token : observers_)
         e.notifications().removeObserver(token);
-    e.setUi(std::make_shared<NullUi>());
-    Launcher::setShared(nullptr);
-    Composer::setShared(nullptr);
-    Pasteboard::setShared(nullptr);
-    WebView::setFactory(nullptr);
+    const Facilities defaults = linuxFacilities(e.paths(), e.loop());
+    e.facilities().ui = defaults.ui;
+    e.facilities().launcher = defaults.launcher;
+    e.facilities().composer = defaults.composer;
+    e.facilities().pasteboard = defaults.pasteboard;
+    e.facilities().webView = defaults.webView;
 }
 
 void CliEvents::install() {
     installed_ = true;
     Environment& e = env();
-    e.setUi(std::make_shared<CliUi>(*this));
-    Launcher::setShared(std::make_shared<RecordingLauncher>(*this));
+    e.facilities().ui = CliUi::recording(*this);
+    e.facilities().launcher = std::make_shared<RecordingLauncher>(*this);
     auto composer = std::make_shared<LinuxComposer>(e.paths().documents / "outbox", &e.loop());
     composer->written = [this](const std::filesystem::path& p) { add({{"event", "file"}, {"path", p.string()}}); };
-    Composer::setShared(composer);
-    Pasteboard::setShared(std::make_shared<RecordingPasteboard>(*this, e.paths().home / "pasteboard.txt"));
+    e.facilities().composer = composer;
+    e.facilities().pasteboard = std::make_shared<RecordingPasteboard>(*this, e.paths().home / "pasteboard.txt");
     // The shop views load what the payment steps tell them: shown as "shop" events.
     observers_.push_back(e.notifications().addObserver("pAlipayStatus", [this](const nlohmann::json& info) {
         add({{"event", "shop"}, {"method", info.value("method", "")}, {"url", info.value("shop_href", "")}});
@@ -152,11 +94,11 @@ void CliEvents::install() {
     observers_.push_back(e.notifications().addObserver("pShopGoBack", [this](const nlohmann::json&) {
         add({{"event", "shop"}, {"method", "back"}, {"url", ""}});
     }));
-    WebView::setFactory([this] {
+    env().facilities().webView = [this] {
         auto view = std::make_shared<HeadlessWebView>();
         view->scriptEvaluated = [this](const std::string& script) { add({{"event", "script"}, {"script", script}}); };
         return view;
-    });
+    };
 }
 
 void CliEvents::add(nlohmann::json event) {

@@ -1,5 +1,6 @@
 #include "CliContext.h"
 #include "CliEvents.h"
+#include "CliUi.h"
 #include "Commands.h"
 #include "MakeForms.h"
 #include "PasswordInput.h"
@@ -58,18 +59,9 @@ void printStatus(CliContext& ctx, Users& users) {
         ctx.out("last login: " + users.lastAccount);
 }
 
-bool open(CliContext& ctx) {
-    ctx.enterClient();
-    if (!DB::open()) {
-        ctx.fail("the shared database cannot be opened in " + env().paths().documents.string());
-        return false;
-    }
-    return true;
-}
-
 // What an account screen showed, and how its request ended.
 struct ScreenRun {
-    std::shared_ptr<MakeUi> ui = std::make_shared<MakeUi>();
+    std::shared_ptr<CliUi> ui = CliUi::answering();
     std::optional<bool> outcome;
 };
 
@@ -78,7 +70,7 @@ struct ScreenRun {
 void runScreen(CliContext& ctx, const std::function<void(ScreenRun&)>& start, const std::string& what,
                nlohmann::json extra = nlohmann::json::object()) {
     ScreenRun run;
-    env().setUi(run.ui);
+    env().facilities().ui = run.ui;
     start(run);
     CliEvents::settle();
     env().pool().waitIdle(); // the head picture download, if any
@@ -111,7 +103,7 @@ std::optional<PasswordInput> password(CliContext& ctx, bool fromStdin, bool conf
 // Whether the profile screens may open; otherwise the run fails with the screen's notice.
 bool profileOpens(CliContext& ctx) {
     ScreenRun probe;
-    env().setUi(probe.ui);
+    env().facilities().ui = probe.ui;
     if (CompleteInformationViewController::canOpen())
         return true;
     ctx.fail(probe.ui->messages.empty() ? "not logged in" : probe.ui->messages.back());
@@ -135,7 +127,7 @@ void addAccountCommand(CLI::App& app, CliContext& ctx) {
     auto* login = cmd->add_subcommand("login-local", "Log in locally with a login reply object of the service");
     login->add_option("reply", *reply, "JSON object with id, imei, accountNumber, userInfo, headpic")->required();
     login->callback([&ctx, reply] {
-        if (!open(ctx))
+        if (!ctx.openStore())
             return;
         auto json = nlohmann::json::parse(*reply, nullptr, false);
         if (json.is_discarded() || !json.is_object()) {
@@ -158,7 +150,7 @@ void addAccountCommand(CLI::App& app, CliContext& ctx) {
     loginCmd->add_option("number", *number, "The account number (the mobile number)")->required();
     loginCmd->add_flag("--password-stdin", *stdinFlag, "Read the password from standard input");
     loginCmd->callback([&ctx, number, stdinFlag] {
-        if (!open(ctx))
+        if (!ctx.openStore())
             return;
         auto input = password(ctx, *stdinFlag, false);
         if (!input)
@@ -181,12 +173,12 @@ void addAccountCommand(CLI::App& app, CliContext& ctx) {
     registerCmd->add_flag("--accept-agreement", *accept, "Accept the registration agreement (zq_protocol.html)")
         ->required();
     registerCmd->callback([&ctx] {
-        if (!open(ctx))
+        if (!ctx.openStore())
             return;
         const std::string to = env().settings().get("registerSmsNumber");
         const std::string body = GUIDCreat::guid();
         ScreenRun run;
-        env().setUi(run.ui);
+        env().facilities().ui = run.ui;
         RegisterUserAccountViewController screen;
         screen.agreementAccepted = true;
         std::string outcome;
@@ -212,7 +204,7 @@ void addAccountCommand(CLI::App& app, CliContext& ctx) {
         "set-password", "Set the password of this device's registration; the account number follows by the poll");
     setCmd->add_flag("--password-stdin", *stdinFlag, "Read the password (and a confirmation line) from standard input");
     setCmd->callback([&ctx, stdinFlag] {
-        if (!open(ctx))
+        if (!ctx.openStore())
             return;
         auto input = password(ctx, *stdinFlag, true);
         if (!input)
@@ -235,7 +227,7 @@ void addAccountCommand(CLI::App& app, CliContext& ctx) {
 
     auto* pollCmd = cmd->add_subcommand("poll", "Ask the service once whether the registration has its number");
     pollCmd->callback([&ctx] {
-        if (!open(ctx))
+        if (!ctx.openStore())
             return;
         runScreen(
             ctx,
@@ -252,7 +244,7 @@ void addAccountCommand(CLI::App& app, CliContext& ctx) {
     auto* findCmd = cmd->add_subcommand("find-password", "Ask for a check code by short message to recover a password");
     findCmd->add_option("number", *number, "The account number")->required();
     findCmd->callback([&ctx, number] {
-        if (!open(ctx))
+        if (!ctx.openStore())
             return;
         runScreen(
             ctx,
@@ -272,7 +264,7 @@ void addAccountCommand(CLI::App& app, CliContext& ctx) {
     resetCmd->add_flag("--password-stdin", *stdinFlag,
                        "Read the password (and a confirmation line) from standard input");
     resetCmd->callback([&ctx, number, code, stdinFlag] {
-        if (!open(ctx))
+        if (!ctx.openStore())
             return;
         auto input = password(ctx, *stdinFlag, true);
         if (!input)
@@ -316,7 +308,7 @@ void addAccountCommand(CLI::App& app, CliContext& ctx) {
     profileCmd->add_option("--sex", profile->sex, "0 or 1")->check(CLI::Range(0, 1));
     profileCmd->add_option("--married", profile->marry, "0 or 1")->check(CLI::Range(0, 1));
     profileCmd->callback([&ctx, profile] {
-        if (!open(ctx) || !profileOpens(ctx))
+        if (!ctx.openStore() || !profileOpens(ctx))
             return;
         auto screen = CompleteInformationViewController::make();
         using F = CompleteInformationViewController::Field;
@@ -362,7 +354,7 @@ void addAccountCommand(CLI::App& app, CliContext& ctx) {
     auto* headCmd = cmd->add_subcommand("head-picture", "Upload a head picture (scaled to 150 × 150, PNG)");
     headCmd->add_option("file", *picture, "A PNG or JPEG picture")->required()->check(CLI::ExistingFile);
     headCmd->callback([&ctx, picture] {
-        if (!open(ctx) || !profileOpens(ctx))
+        if (!ctx.openStore() || !profileOpens(ctx))
             return;
         auto loaded = imaging::readFile(*picture);
         if (!loaded) {
@@ -381,7 +373,7 @@ void addAccountCommand(CLI::App& app, CliContext& ctx) {
 
     auto* logout = cmd->add_subcommand("logout", "Log out (the user's records stay on this device)");
     logout->callback([&ctx] {
-        if (!open(ctx))
+        if (!ctx.openStore())
             return;
         Users& users = Users::shared();
         if (!users.logout()) {
@@ -394,7 +386,7 @@ void addAccountCommand(CLI::App& app, CliContext& ctx) {
     cmd->callback([&ctx, cmd] {
         if (!cmd->get_subcommands().empty())
             return;
-        if (!open(ctx))
+        if (!ctx.openStore())
             return;
         printStatus(ctx, Users::shared());
     });

@@ -13,7 +13,6 @@
 #include "platform/linux/FrameFileCamera.h"
 #include "platform/linux/V4L2Camera.h"
 #include "platform/linux/WavFileAudio.h"
-#include "shell/MorvaneQRAppDelegate.h"
 
 #include <algorithm>
 #include <cctype>
@@ -38,13 +37,13 @@ constexpr int64_t kScanTimeoutMs = 60000;
 
 // The capture facilities: the given picture, recording and camera, or none.
 void installCapture(const BridgeOptions& o, CliEvents& events) {
-    PicturePicker::setShared(std::make_shared<FilePicturePicker>(o.photo));
-    Audio::setShared(std::make_shared<WavFileAudio>(env().loop(), o.audio));
-    Feedback::setShared(std::make_shared<TerminalFeedback>(events));
+    env().facilities().picturePicker = std::make_shared<FilePicturePicker>(o.photo);
+    env().facilities().audio = std::make_shared<WavFileAudio>(env().loop(), o.audio);
+    env().facilities().feedback = std::make_shared<TerminalFeedback>(events);
     if (!o.scanVideo.empty())
-        Camera::setShared(std::make_shared<FrameFileCamera>(env().loop(), o.scanVideo));
+        env().facilities().camera = std::make_shared<FrameFileCamera>(env().loop(), o.scanVideo);
     else if (!o.device.empty())
-        Camera::setShared(std::make_shared<V4L2Camera>(env().loop(), o.device));
+        env().facilities().camera = std::make_shared<V4L2Camera>(env().loop(), o.device);
 }
 
 // A person at the panels a command left open: the camera looks until it reads a code or
@@ -54,7 +53,7 @@ void finishCapture() {
     if (auto scan = std::dynamic_pointer_cast<HandleScan>(HandleAct::handlerFor("scan")); scan && scan->scanner()) {
         env().loop().runUntil(
             [&scan] {
-                auto camera = Camera::shared();
+                auto camera = env().facilities().camera;
                 return !scan->scanner() || !camera->running();
             },
             kScanTimeoutMs);
@@ -122,7 +121,6 @@ void addBridgeCommand(CLI::App& app, CliContext& ctx) {
             return;
         }
         ctx.enterClient();
-        MorvaneQRAppDelegate::registerHandlerClasses();
         CliEvents events(ctx, opts->answers);
         events.install();
         installCapture(*opts, events);

@@ -33,11 +33,8 @@ struct CameraOutcome : AVCamViewControllerDelegate {
 };
 
 void runCamera(CliContext& ctx, const CameraOptions& o) {
-    ctx.enterClient();
-    if (!DB::open()) {
-        ctx.fail("the shared database cannot be opened in " + env().paths().documents.string());
+    if (!ctx.openStore())
         return;
-    }
     CliEvents events(ctx, {});
     events.install();
     // A recorded video ends; a device runs until the time-out.

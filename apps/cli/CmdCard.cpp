@@ -2,6 +2,7 @@
 // the "namecard" rule of the rules in use.
 #include "CliContext.h"
 #include "CliEvents.h"
+#include "CliUi.h"
 #include "Commands.h"
 #include "MakeForms.h"
 
@@ -59,15 +60,6 @@ void addEditOptions(CLI::App* sub, EditOptions& o) {
     sub->add_option("--url", o.url, "Web address");
 }
 
-bool openStore(CliContext& ctx) {
-    ctx.enterClient();
-    if (!DB::open()) {
-        ctx.fail("the shared database cannot be opened in " + env().paths().documents.string());
-        return false;
-    }
-    return true;
-}
-
 std::optional<CardMessage> storedCard() {
     auto cards = CardDB::getDataArray();
     if (cards.empty())
@@ -93,8 +85,8 @@ void printCard(CliContext& ctx, const CardMessage& card) {
 
 // Runs the editor on `card` with the options applied, and saves.
 void runEditor(CliContext& ctx, std::optional<CardMessage> card, bool fromScan, const EditOptions& o) {
-    auto ui = std::make_shared<MakeUi>();
-    env().setUi(ui);
+    auto ui = CliUi::answering();
+    env().facilities().ui = ui;
     MakeCardViewController editor(card, card.has_value() && !fromScan, fromScan);
     if (o.companyKind)
         editor.identityKindChosen(*o.companyKind == "学校" ? 2 : 1);
@@ -151,7 +143,7 @@ static void addPersonalCardCommands(CLI::App* cmd, CliContext& ctx) {
     auto* show = cmd->add_subcommand("show", "Show the personal card and its code content");
     show->add_option("--png", *png, "Also write the card's code as a PNG picture to this file");
     show->callback([&ctx, png] {
-        if (!openStore(ctx))
+        if (!ctx.openStore())
             return;
         // As the card screen does: the account's card first (a logged-in user's other
         // machine may have changed it); without it, or when the pull fails, the stored one.
@@ -170,13 +162,13 @@ static void addPersonalCardCommands(CLI::App* cmd, CliContext& ctx) {
     auto* editCmd = cmd->add_subcommand("edit", "Create or change the personal card");
     addEditOptions(editCmd, *edit);
     editCmd->callback([&ctx, edit] {
-        if (openStore(ctx))
+        if (ctx.openStore())
             runEditor(ctx, storedCard(), false, *edit);
     });
 
     auto* del = cmd->add_subcommand("delete", "Delete the personal card");
     del->callback([&ctx] {
-        if (!openStore(ctx))
+        if (!ctx.openStore())
             return;
         auto card = storedCard();
         if (!card)
@@ -198,7 +190,7 @@ static void addPersonalCardCommands(CLI::App* cmd, CliContext& ctx) {
     fromScan->add_option("text", *text, "The scanned text (MECARD:... or BEGIN:VCARD...)")->required();
     addEditOptions(fromScan, *scan);
     fromScan->callback([&ctx, text, scan] {
-        if (!openStore(ctx))
+        if (!ctx.openStore())
             return;
         auto card = NameCard::nameCard(*text);
         if (!card)

@@ -1,3 +1,4 @@
+#include "CliUi.h"
 #include "Commands.h"
 // edit-code UUID KIND [form options]: edits an editable code as its result page's edit
 // command does. The code's content is fetched from the service, the kind list opens in
@@ -49,9 +50,8 @@ std::optional<nlohmann::json> fetchContent(const std::string& uuid, std::string&
 
 void runEdit(const std::string& kind, const EditOptions& o, CliContext& ctx) {
     ctx.openEnvironment();
-    auto ui = std::make_shared<MakeUi>();
-    ui->answer = "确定"; // the success alert's button that closes the editing screens
-    env().setUi(ui);
+    auto ui = CliUi::answering("确定"); // the success alert's button that closes the editing screens
+    env().facilities().ui = ui;
 
     // As on the result page: a content that cannot be fetched leaves the editor empty,
     // and the service decides whether the code exists when it is saved.

@@ -27,11 +27,8 @@ void addFavouritesCommand(CLI::App& app, CliContext& ctx) {
     add->add_option("--code-type", opts->codeType, "qrcode (default) or onedcode")
         ->check(CLI::IsMember({"qrcode", "onedcode"}));
     add->callback([&ctx, opts] {
-        ctx.enterClient();
-        if (!DB::open()) {
-            ctx.fail("the shared database cannot be opened in " + env().paths().documents.string());
+        if (!ctx.openStore())
             return;
-        }
         if (text::isEmpty(opts->text)) {
             ctx.fail("nothing to keep: the text is empty");
             return;

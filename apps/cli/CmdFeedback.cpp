@@ -1,5 +1,6 @@
 #include "CliContext.h"
 #include "CliEvents.h"
+#include "CliUi.h"
 #include "Commands.h"
 #include "MakeForms.h"
 
@@ -25,8 +26,8 @@ nlohmann::json entryJson(const FeedBackMessageDB& e) {
 
 void listFeedback(CliContext& ctx, int start, bool all) {
     ctx.openEnvironment();
-    auto ui = std::make_shared<MakeUi>();
-    env().setUi(ui);
+    auto ui = CliUi::answering();
+    env().facilities().ui = ui;
     FeedbackViewController screen;
     bool failed = false, empty = false;
     screen.loaded = [&failed](bool ok) { failed = failed || !ok; };
@@ -64,8 +65,8 @@ struct SendOptions {
 
 void sendFeedback(CliContext& ctx, const SendOptions& o) {
     ctx.openEnvironment();
-    auto ui = std::make_shared<MakeUi>();
-    env().setUi(ui);
+    auto ui = CliUi::answering();
+    env().facilities().ui = ui;
     FeedbackEditViewController screen(o.contact ? *o.contact : Users::shared().userAccount());
     if (o.category > 0)
         screen.category = o.category;

@@ -15,8 +15,8 @@ void addInstallCommand(CLI::App& app, CliContext& ctx) {
     cmd->callback([&ctx] {
         ctx.openEnvironment();
         ctx.entered = true;
-        if (!ctx.runInstall()) {
-            ctx.fail("the install did not finish" + (ctx.installError.empty() ? "" : ": " + ctx.installError));
+        if (auto done = ctx.runInstall(); !done) {
+            ctx.fail("the install did not finish: " + done.error());
             return;
         }
         RuleLists::shared().reload();

@@ -83,11 +83,8 @@ void addInterpretCommand(CLI::App& app, CliContext& ctx) {
             ctx.fail("give a text or --stdin (one of them)", kUsage);
             return;
         }
-        ctx.enterClient();
-        if (!DB::open()) {
-            ctx.fail("the shared database cannot be opened in " + env().paths().documents.string());
+        if (!ctx.openStore())
             return;
-        }
         Users::shared(); // restores a stored login: pages receive the account values
         if (opts->stdinLines) {
             interpretLines(ctx, opts->codeType);

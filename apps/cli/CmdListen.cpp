@@ -24,9 +24,8 @@ void addListenCommand(CLI::App& app, CliContext& ctx) {
     cmd->callback([&ctx, count, chosen = token] {
         // The client enters first, as every command that reads messages does, so the first
         // run's install does not replace the store the messages went into.
-        ctx.enterClient();
-        if (!DB::open())
-            return ctx.fail("the shared database cannot be opened in " + env().paths().documents.string());
+        if (!ctx.openStore())
+            return;
         const std::string token = chosen->empty() ? DeviceToken::installationToken() : *chosen;
         std::optional<bool> registered;
         DeviceToken::shared().postToken(token, [&registered](bool ok) { registered = ok; });
@@ -43,7 +42,7 @@ void addListenCommand(CLI::App& app, CliContext& ctx) {
                 else
                     ctx.out("message " + std::to_string(messageId) + ": " + e.data);
                 // Shown on the desktop too, where there is one.
-                Notifier::shared().notify(DeviceToken::kNoticeTitle, e.data);
+                env().notifier().notify(DeviceToken::kNoticeTitle, e.data);
                 return *count == 0 || ++received < *count;
             },
             [&ctx](const std::string& state) {

@@ -1,6 +1,7 @@
 // make text|url|card|email|tel|sms|event: the content forms without a window. Each kind
 // validates exactly as its form does, prints the content, renders the code into the
 // shared picture file, and optionally copies it (-o) and saves it into the album (--save).
+#include "CliUi.h"
 #include "Commands.h"
 #include "MakeForms.h"
 
@@ -26,8 +27,8 @@ void addOutputOptions(CLI::App* cmd, MakeOptions& o) {
 
 void runMake(const std::string& kind, const MakeOptions& o, CliContext& ctx) {
     ctx.openEnvironment();
-    auto ui = std::make_shared<MakeUi>();
-    env().setUi(ui);
+    auto ui = CliUi::answering();
+    env().facilities().ui = ui;
     auto form = MakeQRViewController::makeForm(makeKindRow(kind));
     if (!form)
         return;

@@ -130,11 +130,8 @@ static void fillMessagesCommand(CLI::App* cmd, CliContext& ctx) {
             ctx.fail(o->action + " needs the message's number", kUsage);
             return;
         }
-        ctx.enterClient();
-        if (!DB::open()) {
-            ctx.fail("the shared database cannot be opened in " + env().paths().documents.string());
+        if (!ctx.openStore())
             return;
-        }
         Users::shared(); // the account state chooses the store
         if (o->action == "list")
             list(ctx);

@@ -3,7 +3,6 @@
 #include "Commands.h"
 
 #include "bridge/Url.h"
-#include "shop/MorvaneShop.h"
 #include "shop/QrPayOrder.h"
 
 namespace morvane::cli {
@@ -19,7 +18,6 @@ void addOpenUrlCommand(CLI::App& app, CliContext& ctx) {
             return;
         }
         ctx.enterClient();
-        MorvaneShop::addMoreAndAction();
         CliEvents events(ctx, {});
         events.install();
         const bool handled = QrPayOrder::shared().handleOpenURL(*address);

@@ -29,12 +29,9 @@ void addRulesCommand(CLI::App& app, CliContext& ctx) {
         ->check(CLI::IsMember({"", "tmp"}))
         ->each([opts](const std::string&) { opts->cacheGiven = true; });
     list->callback([&ctx, opts] {
-        ctx.enterClient();
-        const std::string ext = opts->cacheGiven ? opts->cache : CacheExtension::main();
-        if (!DB::open()) {
-            ctx.fail("the shared database cannot be opened in " + env().paths().documents.string());
+        if (!ctx.openStore())
             return;
-        }
+        const std::string ext = opts->cacheGiven ? opts->cache : CacheExtension::main();
         nlohmann::json out = nlohmann::json::array();
         std::vector<std::string> types = opts->codeType.empty() ? std::vector<std::string>{"qrcode", "onedcode"}
                                                                 : std::vector<std::string>{opts->codeType};

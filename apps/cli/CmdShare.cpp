@@ -109,12 +109,13 @@ void addShareCommand(CLI::App& app, CliContext& ctx) {
             picture = imaging::encodePng(*loaded.image);
         }
         ctx.enterClient();
-        HandleShare::registerClass();
         std::vector<std::string> answers{kTargets.at(opts->to)};
         answers.insert(answers.end(), opts->answers.begin(), opts->answers.end());
         CliEvents events(ctx, answers);
         events.install();
-        WebView::setFactory([&events, opts] { return std::make_shared<AuthorisationPrompt>(events, opts->redirect); });
+        env().facilities().webView = [&events, opts] {
+            return std::make_shared<AuthorisationPrompt>(events, opts->redirect);
+        };
 
         auto share = std::dynamic_pointer_cast<HandleShare>(HandleAct::handlerFor("share"));
         auto host = std::make_shared<ShareHost>();
@@ -143,7 +144,7 @@ void addShareCommand(CLI::App& app, CliContext& ctx) {
             CliEvents::settle();
             done = screen->closed;
         } else if (opts->to.rfind("wechat", 0) == 0) {
-            done = WeChat::shared().isWXAppInstalled() && WeChat::shared().isWXAppSupportApi();
+            done = env().weChat().isWXAppInstalled() && env().weChat().isWXAppSupportApi();
         }
         if (ctx.json)
             ctx.printJson(events.events());

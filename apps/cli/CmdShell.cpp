@@ -64,7 +64,7 @@ void runShell(CliContext& ctx, const ShellOptions& o) {
     ShellPush push([session](const std::string& text) {
         if (auto& root = session->app().rootViewController)
             root->newMessageAlert(text);
-        Notifier::shared().notify(DeviceToken::kNoticeTitle, text);
+        env().notifier().notify(DeviceToken::kNoticeTitle, text);
     });
     push.start();
 

@@ -1,12 +1,14 @@
 #include "CliContext.h"
 #include "CliEvents.h"
+#include "CliUi.h"
 #include "Commands.h"
 
+#include "app/Launch.h"
+#include "app/MorvaneQRAppDelegate.h"
 #include "platform/Environment.h"
 #include "platform/Launcher.h"
 #include "platform/linux/LinuxLauncher.h"
 #include "scanresult/RuleLists.h"
-#include "shell/MorvaneQRAppDelegate.h"
 #include "update/ClientEntry.h"
 #include "update/ResourceCache.h"
 #include "update/UpdateThreads.h"
@@ -21,41 +23,19 @@ struct StartOptions {
     int timeout = 300;
 };
 
-// What the launch shows: the tab it selects, the version dialog (answered from --answer,
-// else asked at a terminal, otherwise closed without a choice) and the address it opens.
-struct StartScreen : NullUi {
-    StartScreen(CliContext& ctx, std::vector<std::string> answers) : events(ctx, std::move(answers)) {}
-    CliEvents events; // answers only: its recorders are not installed
-    std::optional<int> tab;
-    nlohmann::json dialog;
-    std::optional<std::string> opened;
-
-    void selectTab(int index) override { tab = index; }
-    void alert(const std::string& title, const std::string& message, const std::optional<std::string>& cancel,
-               const std::vector<std::string>& others, std::function<void(int)> done) override {
-        std::vector<std::string> buttons;
-        if (cancel)
-            buttons.push_back(*cancel);
-        buttons.insert(buttons.end(), others.begin(), others.end());
-        std::string chosen;
-        const int index = events.answerDialog("dialog \"" + title + "\"", message, buttons, chosen).value_or(-1);
-        dialog = {{"title", title}, {"message", message}, {"buttons", buttons}, {"answer", chosen}};
-        if (done)
-            done(index);
-    }
-};
-
+// The address the launch opens outside (the new version's), kept for the summary.
 class StartLauncher : public Launcher {
 public:
-    explicit StartLauncher(StartScreen& screen) : screen_(screen), real_("xdg-open", [](const std::string&) {}) {}
+    explicit StartLauncher(std::optional<std::string>& opened)
+        : opened_(opened), real_("xdg-open", [](const std::string&) {}) {}
     bool openURL(const std::string& url) override {
-        screen_.opened = url;
+        opened_ = url;
         return real_.openURL(url);
     }
     bool canOpenURL(const std::string& url) override { return real_.canOpenURL(url); }
 
 private:
-    StartScreen& screen_;
+    std::optional<std::string>& opened_;
     LinuxLauncher real_;
 };
 
@@ -87,19 +67,31 @@ void addStartCommand(CLI::App& app, CliContext& ctx) {
         ctx.openEnvironment();
         ctx.entered = true;
         const bool installed = ResourceCache::isInstallNeeded();
-        if (installed && !ctx.runInstall()) {
-            ctx.fail("the first-run install did not finish");
-            return;
+        if (installed) {
+            if (auto done = ctx.runInstall(); !done) {
+                ctx.fail("the first-run install did not finish: " + done.error());
+                return;
+            }
         }
-        auto screen = std::make_shared<StartScreen>(ctx, opts->answers);
-        env().setUi(screen);
-        Launcher::setShared(std::make_shared<StartLauncher>(*screen));
+        // What the launch shows: the tab it selects, the version dialog (answered from
+        // --answer, else asked at a terminal, otherwise closed without a choice) and the
+        // address it opens.
+        // Answers only: the events' recorders are not installed.
+        auto answers = std::make_shared<CliEvents>(ctx, opts->answers);
+        auto screen = std::make_shared<CliUi>([answers](const std::string& kind, const std::string& title,
+                                                        const std::string& message,
+                                                        const std::vector<std::string>& buttons, std::string& chosen) {
+            return answers->answerDialog(kind + " \"" + title + "\"", message, buttons, chosen);
+        });
+        screen->closedIndex = -1;
+        std::optional<std::string> opened;
+        env().facilities().ui = screen;
+        env().facilities().launcher = std::make_shared<StartLauncher>(opened);
 
         // The launch itself, as the application starts: the install above already ran
         // with its progress bar, so the launch enters at once.
         auto& worker = UpdateThreads::shared();
-        MorvaneQRAppDelegate app;
-        app.didFinishLaunching();
+        MorvaneQRAppDelegate& app = launch(LaunchDepth::Application);
         const ClientEntry& entry = app.rootViewController->entry;
         const bool ended = env().loop().runUntil([&] { return !worker.busy() && entry.versionCheckDone(); },
                                                  int64_t(opts->timeout) * 1000);
@@ -115,7 +107,8 @@ void addStartCommand(CLI::App& app, CliContext& ctx) {
                                   {"versionCheck", checkName(entry.versionCheck())},
                                   {"tab", screen->tab ? nlohmann::json(*screen->tab) : nlohmann::json()},
                                   {"dialog", screen->dialog},
-                                  {"opened", screen->opened ? nlohmann::json(*screen->opened) : nlohmann::json()}};
+                                  {"opened", opened ? nlohmann::json(*opened) : nlohmann::json()},
+                                  {"launch", app.launchReport()}};
         if (!worker.lastError().empty())
             summary["updateError"] = worker.lastError();
         if (ctx.json) {
@@ -136,8 +129,8 @@ void addStartCommand(CLI::App& app, CliContext& ctx) {
                         screen->dialog["message"].get<std::string>() + "\" [" + buttons + "] -> " +
                         (answer.empty() ? "(no answer)" : answer));
             }
-            if (screen->opened)
-                ctx.out("open " + *screen->opened);
+            if (opened)
+                ctx.out("open " + *opened);
             if (screen->tab)
                 ctx.out("tab " + std::to_string(*screen->tab) +
                         (*screen->tab == ClientEntry::kCameraTab ? " (camera)" : ""));

@@ -29,13 +29,10 @@ nlohmann::json counts(Database& db, const std::string& ext) {
 void addStatusCommand(CLI::App& app, CliContext& ctx) {
     CLI::App* cmd = app.add_subcommand("status", "Show the caches: extensions, sync state, rule-set version, counts");
     cmd->callback([&ctx] {
-        ctx.enterClient();
+        if (!ctx.openStore())
+            return;
         auto& prefs = env().preferences();
         auto db = DB::open();
-        if (!db) {
-            ctx.fail("the shared database cannot be opened in " + env().paths().documents.string());
-            return;
-        }
         const std::string mainExt = prefs.getString(ResourceCache::kMainExt);
         const std::string secExt = prefs.getString(ResourceCache::kSecondExt, "tmp");
         nlohmann::json status = {{"appversion", prefs.getString(ResourceCache::kAppVersionKey)},

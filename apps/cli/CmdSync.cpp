@@ -8,7 +8,6 @@
 #include "account/Sync.h"
 #include "account/Users.h"
 #include "platform/Environment.h"
-#include "scanresult/RuleLists.h"
 #include "store/CollectionDB.h"
 #include "store/DB.h"
 #include "store/HistoryDB.h"
@@ -73,23 +72,12 @@ nlohmann::json runExchange(const Exchange& e, CliContext& ctx) {
 }
 
 void runSync(SyncChoice choice, CliContext& ctx) {
-    ctx.enterClient();
-    if (!DB::open()) {
-        ctx.fail("the shared database cannot be opened in " + env().paths().documents.string());
+    if (!ctx.openStore())
         return;
-    }
     if (!Users::shared().isLogin()) {
         ctx.fail("not logged in: sync needs a logged-in account (morvaneqr account login NUMBER)");
         return;
     }
-    // Pulled items of a barcode kind are recorded as barcodes.
-    Sync::setOneDCodeKinds([] {
-        std::vector<std::string> kinds;
-        if (auto list = RuleLists::shared().OneDCode_Array())
-            for (const auto& rule : *list)
-                kinds.push_back(rule._type_en);
-        return kinds;
-    });
     if (!choice.history && !choice.favourites && !choice.card && !choice.messages)
         choice = {true, true, true, true};
     std::vector<Exchange> plan;

@@ -1,5 +1,6 @@
 #include "CliContext.h"
 #include "CliEvents.h"
+#include "CliUi.h"
 #include "Commands.h"
 #include "MakeForms.h"
 
@@ -13,9 +14,8 @@ namespace {
 // Asks the service whether a newer client exists; "--answer 更新" opens its address.
 void checkVersion(CliContext& ctx, const std::string& answer) {
     ctx.openEnvironment();
-    auto ui = std::make_shared<MakeUi>();
-    ui->answer = answer;
-    env().setUi(ui);
+    auto ui = CliUi::answering(answer);
+    env().facilities().ui = ui;
     std::optional<UpdateApp::Reply> reply;
     bool answered = false;
     UpdateApp().check([&](const UpdateApp::Reply& r, bool got) {

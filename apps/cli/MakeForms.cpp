@@ -15,15 +15,6 @@
 
 namespace morvane::cli {
 
-void MakeUi::alert(const std::string&, const std::string& message, const std::optional<std::string>& cancel,
-                   const std::vector<std::string>& others, std::function<void(int)> done) {
-    messages.push_back(message);
-    if (!done)
-        return;
-    auto it = std::find(others.begin(), others.end(), answer);
-    done(it == others.end() ? 0 : int(it - others.begin()) + (cancel ? 1 : 0));
-}
-
 namespace {
 
 // The number written by the `width` characters at `at` in `s`; nothing unless they are

@@ -12,16 +12,6 @@
 
 namespace morvane::cli {
 
-// The forms' dialogs without a window: every alert message is kept for the caller, and
-// every alert is answered with the button `answer` when it has one (else cancelled).
-class MakeUi : public NullUi {
-public:
-    std::vector<std::string> messages;
-    std::string answer;
-    void alert(const std::string&, const std::string& message, const std::optional<std::string>& cancel,
-               const std::vector<std::string>& others, std::function<void(int)> done) override;
-};
-
 struct MakeOptions {
     std::string output;
     bool save = false;

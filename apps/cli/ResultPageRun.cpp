@@ -2,18 +2,12 @@
 
 #include "CliEvents.h"
 
-#include "account/Users.h"
 #include "bridge/ScanResultViewController.h"
-#include "shell/MorvaneQRAppDelegate.h"
 
 namespace morvane::cli {
 
 nlohmann::json openResultPage(CliContext& ctx, const ResultPageInput& input, CliEvents& events) {
     ctx.enterClient();
-    // The handlers of the layers above the bridge join the registry before a page loads.
-    MorvaneQRAppDelegate::registerHandlerClasses();
-    // A stored login is restored first, so the page records into the store in use.
-    Users::shared();
     const size_t before = events.events().size();
     auto page = input.typed ? ScanResultViewController::fromManualEntry(input.text)
                             : ScanResultViewController::fromCameraScan(input.text, input.codeType);
@@ -79,6 +73,11 @@ bool reportHistoryWrite(CliContext& ctx, const nlohmann::json& outcome) {
         return true;
     ctx.fail("the history record could not be written: " + outcome["historyError"].get<std::string>());
     return false;
+}
+
+void printScannedPage(CliContext& ctx, const nlohmann::json& outcome) {
+    ctx.out("code: " + outcome["codeType"].get<std::string>() + " " + outcome["text"].get<std::string>());
+    printResultPage(ctx, outcome);
 }
 
 } // namespace morvane::cli

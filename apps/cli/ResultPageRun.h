@@ -26,6 +26,8 @@ nlohmann::json openResultPage(CliContext& ctx, const ResultPageInput& input, Cli
 // The human lines of an outcome: kind, page, summary (and the stored one when it
 // differs), history row id.
 void printResultPage(CliContext& ctx, const nlohmann::json& outcome);
+// The code ("code: TYPE TEXT" from the outcome's "codeType" and "text"), then its page.
+void printScannedPage(CliContext& ctx, const nlohmann::json& outcome);
 
 // A scanned text whose history record could not be written fails the command with the
 // reason (exit 1); false then.

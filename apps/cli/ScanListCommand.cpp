@@ -72,16 +72,6 @@ std::string kindList(ScanFamily family) {
     return out;
 }
 
-bool openStores(CliContext& ctx) {
-    ctx.enterClient();
-    if (!DB::open()) {
-        ctx.fail("the shared database cannot be opened in " + env().paths().documents.string());
-        return false;
-    }
-    Users::shared(); // the account state chooses the store
-    return true;
-}
-
 // The words of one list, as its screen names it.
 struct ListWords {
     const char* noun;    // "history", "favourites" (JSON)
@@ -119,7 +109,7 @@ using Groups = std::vector<std::pair<std::string, std::vector<ScanData>>>;
 template <class Store> void runList(CliContext& ctx, const ListOptions& o) {
     constexpr ScanFamily family = List<Store>::family;
     const ListWords& words = List<Store>::words;
-    if (!checkPage(ctx, o.page) || !openStores(ctx))
+    if (!checkPage(ctx, o.page) || !ctx.openStore())
         return;
     std::optional<std::string> kind;
     const bool byKind = o.by == "kind" || !o.kind.empty();
@@ -218,7 +208,7 @@ template <class Store> void runDelete(CliContext& ctx, const ListOptions& o) {
         ctx.fail("delete needs exactly one of: ID, --all, --kind NAME", kUsage);
         return;
     }
-    if (!openStores(ctx))
+    if (!ctx.openStore())
         return;
     if (o.all) {
         if (!Store::delALL()) {

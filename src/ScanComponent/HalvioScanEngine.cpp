@@ -24,7 +24,7 @@ void HalvioScanEngine::getResultWithImage(Image picture, const CameraFrame& fram
         return;
     case kScanModeImage: {
         std::string jpeg = recognitionJpeg(picture);
-        PartnerLookup::shared().sendWithImageData(std::vector<uint8_t>(jpeg.begin(), jpeg.end()), weak_from_this());
+        PartnerLookup::current().sendWithImageData(std::vector<uint8_t>(jpeg.begin(), jpeg.end()), weak_from_this());
         return;
     }
     case kScanModeBarcode:
@@ -91,7 +91,7 @@ void HalvioScanEngine::shangjieFinish(const std::string& identifier) {
     stats.type = Statistics::PerScan;
     stats.postAction();
     std::weak_ptr<HalvioScanEngine> weak = weak_from_this();
-    PartnerLookup::shared().contentForIdentifier(identifier, [weak](std::optional<PartnerContent> content) {
+    PartnerLookup::current().contentForIdentifier(identifier, [weak](std::optional<PartnerContent> content) {
         auto self = weak.lock();
         if (!self)
             return;

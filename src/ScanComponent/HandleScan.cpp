@@ -15,7 +15,7 @@ void HandleScan::performActionWithController(HostController* host, bool) {
     setHost(host);
     if (scanner_)
         closeScanner();
-    auto scanner = AVCamViewController::create(Camera::shared(), Feedback::shared());
+    auto scanner = AVCamViewController::create(env().facilities().camera, env().facilities().feedback);
     scanner->isFromHandle = true;
     scanner->delegate = weak_from_this();
     scanner->viewDidLoad();

@@ -30,18 +30,13 @@ public:
     }
 };
 
-struct SharedLookup {
-    std::shared_ptr<PartnerLookup> lookup = std::make_shared<ServicePartnerLookup>();
-};
-
 } // namespace
 
-PartnerLookup& PartnerLookup::shared() {
-    return *env().service<SharedLookup>().lookup;
-}
-
-void PartnerLookup::setShared(std::shared_ptr<PartnerLookup> lookup) {
-    env().service<SharedLookup>().lookup = lookup ? std::move(lookup) : std::make_shared<ServicePartnerLookup>();
+PartnerLookup& PartnerLookup::current() {
+    auto& entry = env().facilities().partnerLookup;
+    if (!entry)
+        entry = std::make_shared<ServicePartnerLookup>();
+    return *entry;
 }
 
 std::string PartnerLookup::contentPath(const std::string& identifier) {

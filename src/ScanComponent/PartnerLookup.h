@@ -27,7 +27,7 @@ struct PartnerContent {
 
 // The partner lookup as the scan engine uses it: send a small grey JPEG to the partner
 // (ShangjieSDK), hear back an identifier, then fetch the content the service keeps for
-// it. Tests install their own with setShared().
+// it. A test puts its own into the facility table.
 class PartnerLookup {
 public:
     virtual ~PartnerLookup() = default;
@@ -36,9 +36,9 @@ public:
     virtual void contentForIdentifier(const std::string& identifier,
                                       std::function<void(std::optional<PartnerContent>)> done) = 0;
 
-    static PartnerLookup& shared();
-    // nullptr restores the partner client and the service.
-    static void setShared(std::shared_ptr<PartnerLookup> lookup);
+    // The client's partner lookup: the facility table's, else (made once) the one that
+    // asks the partner server and the service.
+    static PartnerLookup& current();
 
     // The service path of the content lookup, the identifier percent-escaped.
     static std::string contentPath(const std::string& identifier);

@@ -11,7 +11,7 @@ void RegisterUserAccountViewController::sendClick() {
     if (!sendEnabled())
         return;
     Ui& ui = env().ui();
-    Composer& composer = Composer::shared();
+    Composer& composer = env().composer();
     auto done = finished;
     if (!composer.messageComposerExists() || !composer.canSendText()) {
         ui.notice("温馨提示", composer.messageComposerExists() ? "设备没有短信功能!"

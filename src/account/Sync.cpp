@@ -3,6 +3,7 @@
 #include "account/AccountRequest.h"
 #include "account/Users.h"
 #include "platform/Environment.h"
+#include "platform/JsonText.h"
 #include "platform/Uuid.h"
 #include "store/DB.h"
 #include "store/UserCard.h"
@@ -19,15 +20,6 @@ namespace {
 struct OneDCodeKinds {
     std::function<std::vector<std::string>()> kinds;
 };
-
-std::string textOf(const nlohmann::json& item, const char* key) {
-    auto it = item.find(key);
-    if (it == item.end() || it->is_null())
-        return "";
-    if (it->is_string())
-        return it->get<std::string>();
-    return it->dump();
-}
 
 std::optional<int> intOf(const nlohmann::json& item, const char* key) {
     auto it = item.find(key);
@@ -87,7 +79,7 @@ bool clearUploaded(const ScanTable& table, const nlohmann::json& beans, const st
     const std::string uuidKey = prefix + "UUID", statusKey = prefix + "Status";
     nlohmann::json sent = nlohmann::json::array();
     for (const auto& bean : beans) {
-        const std::string uuid = textOf(bean, uuidKey.c_str());
+        const std::string uuid = jsonTextOf(bean, uuidKey.c_str());
         const auto status = intOf(bean, statusKey.c_str());
         if (!uuid.empty() && status)
             sent.push_back({uuid, *status});
@@ -106,21 +98,21 @@ std::optional<Record> itemRecord(const nlohmann::json& item, const std::string& 
                                  std::optional<std::string> Record::*uuid) {
     if (!item.is_object())
         return std::nullopt;
-    const std::string id = textOf(item, (prefix + "UUID").c_str());
+    const std::string id = jsonTextOf(item, (prefix + "UUID").c_str());
     if (id.empty())
         return std::nullopt;
     Record r;
     r.*uuid = id;
     r.isdel = intOf(item, (prefix + "Status").c_str()).value_or(1);
     r.isNeedSync = 0;
-    r.scanCode = textOf(item, (prefix + "Content").c_str());
-    r.scanType = textOf(item, (prefix + "Type_en").c_str());
-    r.scanType_ch = textOf(item, (prefix + "Type_ch").c_str());
-    const std::string time = textOf(item, (prefix + "Time").c_str());
+    r.scanCode = jsonTextOf(item, (prefix + "Content").c_str());
+    r.scanType = jsonTextOf(item, (prefix + "Type_en").c_str());
+    r.scanType_ch = jsonTextOf(item, (prefix + "Type_ch").c_str());
+    const std::string time = jsonTextOf(item, (prefix + "Time").c_str());
     r.scanTime = time;
     r.scanDate = time.substr(0, time.find(' '));
-    std::string summary = textOf(item, "primaryField");
-    if (const std::string second = textOf(item, "secondaryField"); !second.empty())
+    std::string summary = jsonTextOf(item, "primaryField");
+    if (const std::string second = jsonTextOf(item, "secondaryField"); !second.empty())
         summary += "," + second;
     r.summary = summary;
     r.codeType = Sync::onedcode(*r.scanType) ? "onedcode" : "qrcode";
@@ -206,6 +198,10 @@ bool Sync::onedcode(const std::string& typeEn) {
 
 void Sync::setOneDCodeKinds(std::function<std::vector<std::string>()> kinds) {
     env().service<OneDCodeKinds>().kinds = std::move(kinds);
+}
+
+bool Sync::hasOneDCodeKinds() {
+    return bool(env().service<OneDCodeKinds>().kinds);
 }
 
 bool Sync::isSync() {
@@ -349,14 +345,14 @@ bool Sync::mergeMessages(const std::string& reply) {
             if (!item.is_object())
                 continue;
             MessageData m;
-            m.msgUUID = textOf(item, "msgUUID");
+            m.msgUUID = jsonTextOf(item, "msgUUID");
             if (m.msgUUID->empty())
                 continue;
-            m._type = textOf(item, "type");
-            m._title = textOf(item, "title");
-            m._content = textOf(item, "summary");
-            m._htmlurl = textOf(item, "detailPageUrl");
-            m._dateline = textOf(item, "messageTime");
+            m._type = jsonTextOf(item, "type");
+            m._title = jsonTextOf(item, "title");
+            m._content = jsonTextOf(item, "summary");
+            m._htmlurl = jsonTextOf(item, "detailPageUrl");
+            m._dateline = jsonTextOf(item, "messageTime");
             m.isdel = intOf(item, "messageStatus").value_or(0);
             const bool ok = UserMessage::isExists(*m.msgUUID) ? UserMessage::updataWithUserMessage(m)
                                                               : UserMessage::insertWithUserMessage(m);
@@ -369,7 +365,7 @@ bool Sync::mergeMessages(const std::string& reply) {
 
 nlohmann::json Sync::nameCardFields() {
     const nlohmann::json card = UserCard::nameCardBean();
-    auto column = [&](const char* name) { return textOf(card, name); };
+    auto column = [&](const char* name) { return jsonTextOf(card, name); };
     nlohmann::json out = nlohmann::json::object();
     out["name"] = column("name");
     out["tel"] = column("phoneNum");
@@ -422,27 +418,27 @@ bool Sync::mergeNameCard(const std::string& reply) {
     if (item.is_discarded() || !item.is_object())
         return false;
     UserCard card;
-    card.nameCard = textOf(item, "name");
-    card.phoneNumCard = textOf(item, "tel");
-    card.jobCard = textOf(item, "pos");
+    card.nameCard = jsonTextOf(item, "name");
+    card.phoneNumCard = jsonTextOf(item, "tel");
+    card.jobCard = jsonTextOf(item, "pos");
     std::string company;
-    if (const std::string v = textOf(item, "corp"); !v.empty())
+    if (const std::string v = jsonTextOf(item, "corp"); !v.empty())
         company = "公司:" + v;
-    if (const std::string v = textOf(item, "school"); !v.empty())
+    if (const std::string v = jsonTextOf(item, "school"); !v.empty())
         company = "学校:" + v;
     card.companyCard = company;
     std::string qq;
-    if (const std::string v = textOf(item, "QQ"); !v.empty())
+    if (const std::string v = jsonTextOf(item, "QQ"); !v.empty())
         qq = "QQ:" + v;
-    if (const std::string v = textOf(item, "MSN"); !v.empty())
+    if (const std::string v = jsonTextOf(item, "MSN"); !v.empty())
         qq = "MSN:" + v;
-    if (const std::string v = textOf(item, "weixin"); !v.empty())
+    if (const std::string v = jsonTextOf(item, "weixin"); !v.empty())
         qq = "微信:" + v;
     card.qqCard = qq;
-    card.emailCard = textOf(item, "email");
-    card.weiboCard = textOf(item, "weibo");
-    card.URLCard = textOf(item, "website");
-    card.addressCard = textOf(item, "addrs");
+    card.emailCard = jsonTextOf(item, "email");
+    card.weiboCard = jsonTextOf(item, "weibo");
+    card.URLCard = jsonTextOf(item, "website");
+    card.addressCard = jsonTextOf(item, "addrs");
     card.isdel = intOf(item, "namecardStatus").value_or(0);
     card.imageNum = 0;
     card.isDefault = 0;

@@ -44,6 +44,7 @@ public:
     // the client loaded); the client's front end supplies them.
     static bool onedcode(const std::string& typeEn);
     static void setOneDCodeKinds(std::function<std::vector<std::string>()> kinds);
+    static bool hasOneDCodeKinds();
 
     // The card fields sent for the stored card (every row merged, the last row wins).
     static nlohmann::json nameCardFields();

@@ -1,28 +1,19 @@
 #include "account/UserInformation.h"
 
+#include "platform/JsonText.h"
 #include "store/DB.h"
 
 namespace morvane {
 
 namespace {
 
-std::string textOf(const nlohmann::json& v) {
-    if (v.is_string())
-        return v.get<std::string>();
-    if (v.is_number_integer())
-        return std::to_string(v.get<int64_t>());
-    if (v.is_number())
-        return v.dump();
-    return "";
-}
-
 // The value of `key`, else of the lower-case `alt` when `key` is absent.
 std::string field(const nlohmann::json& map, const char* key, const char* alt = nullptr) {
     if (auto it = map.find(key); it != map.end())
-        return textOf(*it);
+        return jsonText(*it);
     if (alt)
         if (auto it = map.find(alt); it != map.end())
-            return textOf(*it);
+            return jsonText(*it);
     return "";
 }
 

@@ -64,7 +64,7 @@ void AudioView::recordTouchDown() {
     recordButton.title = "松手结束";
     recordButton.titleColor = "white";
     recorder_.reset();
-    Audio& audio = Audio::shared();
+    Audio& audio = env().audio();
     if (!audio.setCategory(Audio::Category::PlayAndRecord))
         return;
     audio.setActive(true);
@@ -130,7 +130,7 @@ void AudioView::playClick() {
         return;
     }
     if (isPlayEnd || !player_) {
-        Audio& audio = Audio::shared();
+        Audio& audio = env().audio();
         audio.setCategory(Audio::Category::Playback);
         player_ = audio.player(soundFile);
         if (!player_)

@@ -36,7 +36,7 @@ void EMKJavascriptEvaluator::next() {
         return;
     }
     if (!webview_) {
-        webview_ = WebView::make();
+        webview_ = env().makeWebView();
         webview_->setDelegate(this);
     }
     currentEvaluation_ = pendingEvaluations_.front();

@@ -11,7 +11,7 @@
 
 namespace morvane {
 
-EMWebView::EMWebView() : view_(WebView::make()) {
+EMWebView::EMWebView() : view_(env().makeWebView()) {
     view_->setDelegate(this);
 }
 
@@ -37,12 +37,12 @@ bool EMWebView::shouldStartLoad(const std::string& url, NavigationType type) {
     if (url::isFileURL(url))
         return askHost(true);
     if (url.empty()) {
-        Launcher::shared().openURL(url);
+        env().launcher().openURL(url);
         return false;
     }
     const std::string store = env().settings().get("appStorePrefix");
     if (!store.empty() && url.rfind(store, 0) == 0) {
-        Launcher::shared().openURL(url);
+        env().launcher().openURL(url);
         return false;
     }
     if (url.rfind("http://client", 0) == 0) {
@@ -51,12 +51,12 @@ bool EMWebView::shouldStartLoad(const std::string& url, NavigationType type) {
     }
     const std::string scheme = url::scheme(url);
     if (std::find(schemas.begin(), schemas.end(), scheme) == schemas.end()) {
-        Launcher::shared().openURL(url);
+        env().launcher().openURL(url);
         return false;
     }
     const std::string ext = url::pathExtension(url);
     if (!ext.empty() && std::find(exts.begin(), exts.end(), ext) != exts.end()) {
-        Launcher::shared().openURL(url);
+        env().launcher().openURL(url);
         return false;
     }
     return askHost(false);
@@ -120,7 +120,7 @@ void EMWebView::openUrl() {
                 share->performActionWithController(host, true);
             }
         } else if (index == 3) {
-            Launcher::shared().openURL(current);
+            env().launcher().openURL(current);
         }
     });
 }

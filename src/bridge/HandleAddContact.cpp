@@ -1,4 +1,5 @@
 #include "bridge/HandleAddContact.h"
+#include "platform/Environment.h"
 
 #include "scanresult/NameCard.h"
 
@@ -63,10 +64,10 @@ AddressBook::Person HandleAddContact::person() const {
 void HandleAddContact::performActionWithController(HostController* host, bool) {
     setHost(host);
     readFields();
-    AddressBook::shared().newPerson(person(), [](std::optional<AddressBook::Person> saved) {
+    env().addressBook().newPerson(person(), [](std::optional<AddressBook::Person> saved) {
         if (!saved)
             return;
-        const std::string error = AddressBook::shared().addRecord(*saved);
+        const std::string error = env().addressBook().addRecord(*saved);
         if (error.empty())
             showAlert("提示", "联系人添加成功", std::nullopt, {"确定"});
         else

@@ -1,4 +1,5 @@
 #include "bridge/HandleApp.h"
+#include "platform/Environment.h"
 
 #include "platform/Launcher.h"
 #include "platform/Regex.h"
@@ -14,7 +15,7 @@ void HandleApp::performActionWithController(HostController* host, bool shouldCon
     if (auto m = Regex::firstMatch("download\\[([^\\]]+)", actionUrl))
         downloadUrl = m->groups[1];
 
-    Launcher& launcher = Launcher::shared();
+    Launcher& launcher = env().launcher();
     if (launcher.canOpenURL(content)) {
         if (!callBack("'1'"))
             launcher.openURL(content);
@@ -33,7 +34,7 @@ void HandleApp::performActionWithController(HostController* host, bool shouldCon
         downloadUrl = downloadUrl->substr(0, paren);
         showAlert("温馨提示", "您还没有安装" + name + "，请下载安装", std::string("取消"), {"确定"}, [this](int index) {
             if (index != 0 && downloadUrl)
-                Launcher::shared().openURL(*downloadUrl);
+                env().launcher().openURL(*downloadUrl);
         });
         return;
     }

@@ -1,4 +1,5 @@
 #include "bridge/HandleBrowser.h"
+#include "platform/Environment.h"
 
 #include "bridge/Url.h"
 #include "platform/Launcher.h"
@@ -19,7 +20,7 @@ void HandleBrowser::performActionWithController(HostController* host, bool) {
     setHost(host);
     const std::string address = addressFor(content);
     if (!address.empty())
-        Launcher::shared().openURL(address);
+        env().launcher().openURL(address);
 }
 
 } // namespace morvane

@@ -1,11 +1,12 @@
 #include "bridge/HandleCopy.h"
+#include "platform/Environment.h"
 
 #include "platform/Pasteboard.h"
 
 namespace morvane {
 
 void HandleCopy::handle() {
-    Pasteboard::shared().setString(content);
+    env().pasteboard().setString(content);
     showAlert("", "复制成功", std::nullopt, {"确定"});
 }
 

@@ -1,4 +1,5 @@
 #include "bridge/HandleInnetChk.h"
+#include "platform/Environment.h"
 
 #include "platform/Launcher.h"
 #include "platform/Reachability.h"
@@ -10,7 +11,7 @@ bool HandleInnetChk::warnWhenOffline() {
         return false;
     showAlert("温馨提示", "网络错误，请检查您的网络设置！", std::string("取消"), {"确定"}, [](int index) {
         if (index != 0)
-            Launcher::shared().openURL("prefs:root=General&path=Network");
+            env().launcher().openURL("prefs:root=General&path=Network");
     });
     return true;
 }

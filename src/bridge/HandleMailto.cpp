@@ -1,4 +1,5 @@
 #include "bridge/HandleMailto.h"
+#include "platform/Environment.h"
 
 #include "bridge/Url.h"
 #include "platform/Composer.h"
@@ -19,10 +20,10 @@ void HandleMailto::performActionWithController(HostController* host, bool should
 }
 
 void HandleMailto::compose() {
-    Composer& composer = Composer::shared();
+    Composer& composer = env().composer();
     if (!composer.canSendMail()) {
         image.reset();
-        Launcher::shared().openURL(url::escape("mailto:" + content));
+        env().launcher().openURL(url::escape("mailto:" + content));
         return;
     }
     Composer::Mail mail;

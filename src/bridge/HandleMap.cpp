@@ -21,7 +21,7 @@ std::string HandleMap::mapUrl(const std::string& content) {
 }
 
 void HandleMap::handle() {
-    Launcher::shared().openURL(mapUrl(content));
+    env().launcher().openURL(mapUrl(content));
 }
 
 } // namespace morvane

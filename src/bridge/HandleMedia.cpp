@@ -1,4 +1,5 @@
 #include "bridge/HandleMedia.h"
+#include "platform/Environment.h"
 
 #include "bridge/HandleInnetChk.h"
 #include "bridge/Url.h"
@@ -13,12 +14,12 @@ void HandleMedia::performActionWithController(HostController* host, bool) {
     setHost(host);
     if (!url::isWellFormed(content))
         return; // no URL: nothing plays
-    MediaPlayer::shared().play(content, [this] {
+    env().mediaPlayer().play(content, [this] {
         // The record read when playback ends: a newer "media" command may have replaced it.
         if (!eventdic)
             return;
         auto it = eventdic->find("functionname");
-        Launcher::shared().openURL(it == eventdic->end() ? "" : it->second);
+        env().launcher().openURL(it == eventdic->end() ? "" : it->second);
     });
 }
 

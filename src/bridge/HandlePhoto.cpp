@@ -14,7 +14,7 @@ void HandlePhoto::performActionWithController(HostController* host, bool) {
         if (index != 1 && index != 2)
             return;
         const auto source = index == 1 ? PicturePicker::Source::Camera : PicturePicker::Source::PhotoLibrary;
-        PicturePicker::shared().pick(source, true, [this](std::optional<Image> picture) {
+        env().picturePicker().pick(source, true, [this](std::optional<Image> picture) {
             if (picture)
                 imagePicked(*picture);
         });

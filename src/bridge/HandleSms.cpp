@@ -1,4 +1,5 @@
 #include "bridge/HandleSms.h"
+#include "platform/Environment.h"
 
 #include "platform/Composer.h"
 
@@ -17,7 +18,7 @@ void HandleSms::performActionWithController(HostController* host, bool shouldCon
 }
 
 void HandleSms::compose() {
-    Composer& composer = Composer::shared();
+    Composer& composer = env().composer();
     if (!composer.messageComposerExists()) {
         showAlert("温馨提示", "iOS版本过低,iOS4.0以上才支持程序内发送短信", std::nullopt, {"确定"});
         return;

@@ -1,4 +1,5 @@
 #include "bridge/HandleSound.h"
+#include "platform/Environment.h"
 
 #include "platform/Feedback.h"
 #include <cstdlib>
@@ -20,7 +21,7 @@ void HandleSound::performActionWithController(HostController* host, bool) {
     const std::string q = query.value_or("");
     const int shake = intValue(queryStringForKey(q, "shake"));
     const int id = intValue(queryStringForKey(q, "soundID"));
-    auto feedback = Feedback::shared();
+    auto feedback = env().facilities().feedback;
     if (shake == 1)
         feedback->vibrate(); // the system sound 4095
     if (id != 0)

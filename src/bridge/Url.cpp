@@ -1,6 +1,7 @@
 #include "bridge/Url.h"
 
 #include "platform/Regex.h"
+#include "platform/Text.h"
 
 #include <cctype>
 #include <cstring>
@@ -14,18 +15,7 @@ bool needsEscape(unsigned char c) {
 } // namespace
 
 std::string escape(const std::string& s) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s) {
-        if (needsEscape(c)) {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            out += char(c);
-        }
-    }
-    return out;
+    return text::percentEncode(s, [](unsigned char c) { return !needsEscape(c); });
 }
 
 bool isWellFormed(const std::string& s) {

@@ -1,4 +1,5 @@
 #include "bridge/UserAgent.h"
+#include "platform/Environment.h"
 
 #include "platform/WebView.h"
 #include "services/ClientVersion.h"
@@ -10,7 +11,7 @@ std::string UserAgent::format(const std::string& platformAgent) {
 }
 
 void UserAgent::registerUserAgent() {
-    WebView::setApplicationUserAgent(format(WebView::make()->platformUserAgent()));
+    WebView::setApplicationUserAgent(format(env().makeWebView()->platformUserAgent()));
 }
 
 } // namespace morvane

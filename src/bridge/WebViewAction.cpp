@@ -1,4 +1,5 @@
 #include "bridge/WebViewAction.h"
+#include "platform/Environment.h"
 
 #include "platform/Encoding.h"
 #include "platform/Launcher.h"
@@ -42,7 +43,7 @@ void WebViewAction::doAction(const std::string& url) {
     const auto callback = checkJSCallBack(*decoded);
     const auto commands = Regex::allMatches(kCommandPattern, *decoded);
     if (commands.empty()) {
-        Launcher::shared().openURL(*decoded);
+        env().launcher().openURL(*decoded);
         return;
     }
     const auto handlers = HandleAct::webViewActions();

@@ -34,7 +34,7 @@ void GenerateQRBookmarkURL::storeInto(nlohmann::json& dictionary) const {
 }
 
 void GenerateQRBookmarkURL::fillFrom(const nlohmann::json& dictionary) {
-    url = textOf(dictionary, "content");
+    url = jsonTextOf(dictionary, "content");
 }
 
 } // namespace morvane

@@ -68,14 +68,14 @@ void GenerateQRCard::storeInto(nlohmann::json& d) const {
 }
 
 void GenerateQRCard::fillFrom(const nlohmann::json& d) {
-    name.text = textOf(d, "card_name");
-    company.text = textOf(d, "card_company");
-    position.text = textOf(d, "card_position");
-    tel.text = textOf(d, "card_tel");
-    email.text = textOf(d, "card_email");
-    weibo.text = textOf(d, "card_weibo");
-    url.text = textOf(d, "card_url");
-    address.text = textOf(d, "card_adr");
+    name.text = jsonTextOf(d, "card_name");
+    company.text = jsonTextOf(d, "card_company");
+    position.text = jsonTextOf(d, "card_position");
+    tel.text = jsonTextOf(d, "card_tel");
+    email.text = jsonTextOf(d, "card_email");
+    weibo.text = jsonTextOf(d, "card_weibo");
+    url.text = jsonTextOf(d, "card_url");
+    address.text = jsonTextOf(d, "card_adr");
 }
 
 } // namespace morvane

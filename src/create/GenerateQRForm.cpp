@@ -43,13 +43,4 @@ void GenerateQRForm::putIfNotEmpty(nlohmann::json& dictionary, const std::string
         dictionary[key] = value;
 }
 
-std::string GenerateQRForm::textOf(const nlohmann::json& dictionary, const std::string& key) {
-    if (!dictionary.is_object())
-        return "";
-    auto it = dictionary.find(key);
-    if (it == dictionary.end() || it->is_null())
-        return "";
-    return it->is_string() ? it->get<std::string>() : it->dump();
-}
-
 } // namespace morvane

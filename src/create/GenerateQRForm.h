@@ -1,5 +1,6 @@
 #pragma once
 #include "create/QRViewController.h"
+#include "platform/JsonText.h"
 #include "platform/Ui.h"
 
 #include <functional>
@@ -45,8 +46,6 @@ protected:
     // A message in the "温馨提示" alert with the single button "确定".
     static void warn(const std::string& message);
     static void putIfNotEmpty(nlohmann::json& dictionary, const std::string& key, const std::string& value);
-    // The dictionary's text under `key` ("" when missing; numbers as their digits).
-    static std::string textOf(const nlohmann::json& dictionary, const std::string& key);
 };
 
 } // namespace morvane

@@ -14,7 +14,7 @@ public:
     bool validate() override { return mail.checkTextFieldInput(); }
     std::string contentString() const override { return "mailto:" + mail.text; }
     void storeInto(nlohmann::json& dictionary) const override { putIfNotEmpty(dictionary, "content", mail.text); }
-    void fillFrom(const nlohmann::json& dictionary) override { mail.text = textOf(dictionary, "content"); }
+    void fillFrom(const nlohmann::json& dictionary) override { mail.text = jsonTextOf(dictionary, "content"); }
 };
 
 } // namespace morvane

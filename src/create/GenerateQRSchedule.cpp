@@ -135,15 +135,15 @@ void GenerateQRSchedule::storeInto(nlohmann::json& d) const {
 }
 
 void GenerateQRSchedule::fillFrom(const nlohmann::json& d) {
-    titleField.text = textOf(d, "sche_title");
-    startDate.text = textOf(d, "sche_start");
-    endDate.text = textOf(d, "sche_end");
-    description.text = textOf(d, "sche_dsp");
-    place.text = textOf(d, "sche_adr");
+    titleField.text = jsonTextOf(d, "sche_title");
+    startDate.text = jsonTextOf(d, "sche_start");
+    endDate.text = jsonTextOf(d, "sche_end");
+    description.text = jsonTextOf(d, "sche_dsp");
+    place.text = jsonTextOf(d, "sche_adr");
     // Times the service sent come back unchanged; the switch stays on either way.
-    if (textOf(d, "sche_type") == "1") {
-        startTime.text = textOf(d, "sche_starttime");
-        endTime.text = textOf(d, "sche_endtime");
+    if (jsonTextOf(d, "sche_type") == "1") {
+        startTime.text = jsonTextOf(d, "sche_starttime");
+        endTime.text = jsonTextOf(d, "sche_endtime");
     }
 }
 

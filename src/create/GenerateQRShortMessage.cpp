@@ -39,8 +39,8 @@ void GenerateQRShortMessage::storeInto(nlohmann::json& dictionary) const {
 }
 
 void GenerateQRShortMessage::fillFrom(const nlohmann::json& dictionary) {
-    number.text = textOf(dictionary, "msg_num");
-    message = textOf(dictionary, "msg_content");
+    number.text = jsonTextOf(dictionary, "msg_num");
+    message = jsonTextOf(dictionary, "msg_content");
 }
 
 } // namespace morvane

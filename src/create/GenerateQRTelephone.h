@@ -15,7 +15,7 @@ public:
     std::string contentString() const override { return getQrString(); }
     std::string getQrString() const { return "TEL:" + tel.text; }
     void storeInto(nlohmann::json& dictionary) const override { putIfNotEmpty(dictionary, "content", tel.text); }
-    void fillFrom(const nlohmann::json& dictionary) override { tel.text = textOf(dictionary, "content"); }
+    void fillFrom(const nlohmann::json& dictionary) override { tel.text = jsonTextOf(dictionary, "content"); }
 };
 
 } // namespace morvane

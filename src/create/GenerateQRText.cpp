@@ -22,7 +22,7 @@ void GenerateQRText::storeInto(nlohmann::json& dictionary) const {
 }
 
 void GenerateQRText::fillFrom(const nlohmann::json& dictionary) {
-    text = textOf(dictionary, "content");
+    text = jsonTextOf(dictionary, "content");
 }
 
 } // namespace morvane

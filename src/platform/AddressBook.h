@@ -44,9 +44,6 @@ public:
     virtual void newPerson(const Person& person, std::function<void(std::optional<Person>)> done) = 0;
     // Adds the record to the book and saves the book: "" on success, else why it failed.
     virtual std::string addRecord(const Person& person) = 0;
-
-    static AddressBook& shared();
-    static void setShared(std::shared_ptr<AddressBook> book);
 };
 
 } // namespace morvane

@@ -24,9 +24,6 @@ public:
     // it opens (on the run loop).
     virtual int payOrder(const std::string& order, const std::string& scheme,
                          std::function<void(const std::string& url)> returned) = 0;
-
-    static Alipay& shared();
-    static void setShared(std::shared_ptr<Alipay> alipay);
 };
 
 } // namespace morvane

@@ -63,10 +63,6 @@ public:
                                                     const AudioSettings& settings) = 0;
     // A player of `file`; nothing when the file cannot be played.
     virtual std::unique_ptr<AudioPlayer> player(const std::filesystem::path& file) = 0;
-
-    // The front end's audio; without one there is neither input nor output.
-    static Audio& shared();
-    static void setShared(std::shared_ptr<Audio> audio);
 };
 
 } // namespace morvane

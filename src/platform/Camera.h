@@ -45,11 +45,6 @@ public:
     virtual bool hasTorch() const { return false; }
     virtual void setTorch(bool) {}
     virtual bool torchOn() const { return false; }
-
-    // The front end's camera for screens opened by pages; without one, a camera that
-    // cannot start ("no camera").
-    static std::shared_ptr<Camera> shared();
-    static void setShared(std::shared_ptr<Camera> camera);
 };
 
 } // namespace morvane

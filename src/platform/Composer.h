@@ -41,9 +41,6 @@ public:
     // The mail composer exists and a mail account can send.
     virtual bool canSendMail() = 0;
     virtual void composeMail(const Mail& mail, std::function<void(Result)> done) = 0;
-
-    static Composer& shared();
-    static void setShared(std::shared_ptr<Composer> composer);
 };
 
 } // namespace morvane

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/Clock.h"
+#include "platform/Facilities.h"
 #include "platform/Http.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Paths.h"
@@ -46,12 +47,26 @@ public:
     const Clock& clock() const { return *clock_; }
     NotificationCenter& notifications() { return *notifications_; }
 
-    // The interactive facilities of the front end (a NullUi until one is set).
-    Ui& ui() { return *ui_; }
-    void setUi(std::shared_ptr<Ui> ui) { ui_ = ui ? std::move(ui) : std::make_shared<NullUi>(); }
-    // The HTTP facility (cpp-httplib unless a test sets a fake).
+    // The facility table, filled at launch (every entry set); front ends and tests may
+    // replace entries later. The accessors below read it.
+    Facilities& facilities() { return facilities_; }
+    Ui& ui();
     Http& http();
-    void setHttp(std::shared_ptr<Http> http) { http_ = std::move(http); }
+    Camera& camera();
+    Feedback& feedback();
+    Audio& audio();
+    MediaPlayer& mediaPlayer();
+    PicturePicker& picturePicker();
+    Launcher& launcher();
+    Composer& composer();
+    AddressBook& addressBook();
+    Pasteboard& pasteboard();
+    Notifier& notifier();
+    WeChat& weChat();
+    SinaWeibo& sinaWeibo();
+    Alipay& alipay();
+    // A new web view of the front end's kind.
+    std::shared_ptr<WebView> makeWebView();
 
     template <class T> T& service() {
         std::lock_guard lock(servicesMutex_);
@@ -74,8 +89,7 @@ private:
     std::unique_ptr<RunLoop> loop_;
     std::unique_ptr<ThreadPool> pool_;
     std::unique_ptr<NotificationCenter> notifications_;
-    std::shared_ptr<Ui> ui_ = std::make_shared<NullUi>();
-    std::shared_ptr<Http> http_;
+    Facilities facilities_;
     std::recursive_mutex servicesMutex_;
     std::vector<std::pair<std::type_index, std::shared_ptr<void>>> services_;
 };

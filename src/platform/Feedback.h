@@ -9,10 +9,6 @@ public:
     virtual ~Feedback() = default;
     virtual void playSystemSound(int soundId) = 0;
     virtual void vibrate() = 0;
-
-    // The front end's feedback; without one, silence.
-    static std::shared_ptr<Feedback> shared();
-    static void setShared(std::shared_ptr<Feedback> feedback);
 };
 
 } // namespace morvane

@@ -13,10 +13,6 @@ public:
     virtual bool openURL(const std::string& url) = 0;
     // True when something on this system takes the URL's scheme.
     virtual bool canOpenURL(const std::string& url) = 0;
-
-    // The launcher of the current client (the Linux one unless a front end set another).
-    static Launcher& shared();
-    static void setShared(std::shared_ptr<Launcher> launcher);
 };
 
 } // namespace morvane

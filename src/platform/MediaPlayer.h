@@ -11,9 +11,6 @@ class MediaPlayer {
 public:
     virtual ~MediaPlayer() = default;
     virtual void play(const std::string& url, std::function<void()> ended) = 0;
-
-    static MediaPlayer& shared();
-    static void setShared(std::shared_ptr<MediaPlayer> player);
 };
 
 } // namespace morvane

@@ -13,11 +13,6 @@ public:
     // desktop refused). Never an error the caller must handle: a client without a desktop
     // simply has no notifications.
     virtual bool notify(const std::string& title, const std::string& body) = 0;
-
-    // The notifier of the current client (the freedesktop one unless a front end or a test
-    // set another).
-    static Notifier& shared();
-    static void setShared(std::shared_ptr<Notifier> notifier);
 };
 
 } // namespace morvane

@@ -11,9 +11,6 @@ public:
     virtual ~Pasteboard() = default;
     virtual void setString(const std::string& text) = 0;
     virtual std::optional<std::string> string() const = 0;
-
-    static Pasteboard& shared();
-    static void setShared(std::shared_ptr<Pasteboard> pasteboard);
 };
 
 } // namespace morvane

@@ -1,17 +1,9 @@
 #include "platform/PicturePicker.h"
 
-#include "platform/Facility.h"
+#include "platform/Environment.h"
 #include "platform/Logger.h"
 
 namespace morvane {
-
-PicturePicker& PicturePicker::shared() {
-    return FacilitySlot<PicturePicker>::current().get([] { return std::make_shared<FilePicturePicker>(); });
-}
-
-void PicturePicker::setShared(std::shared_ptr<PicturePicker> picker) {
-    FacilitySlot<PicturePicker>::current().set(std::move(picker));
-}
 
 void FilePicturePicker::pick(Source, bool, std::function<void(std::optional<Image>)> done) {
     std::optional<Image> picture;

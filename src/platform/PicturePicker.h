@@ -18,9 +18,6 @@ public:
     // Shows the picker. `done` runs once, on the run loop, with the picture, or with
     // nothing when the user cancelled or the source is not available.
     virtual void pick(Source source, bool allowsEditing, std::function<void(std::optional<Image>)> done) = 0;
-
-    static PicturePicker& shared();
-    static void setShared(std::shared_ptr<PicturePicker> picker);
 };
 
 // A picker without a person: it gives the picture in one file for either source (the

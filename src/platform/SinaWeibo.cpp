@@ -1,16 +1,8 @@
 #include "platform/SinaWeibo.h"
 
-#include "platform/Facility.h"
+#include "platform/Environment.h"
 
 namespace morvane {
-
-SinaWeibo& SinaWeibo::shared() {
-    return FacilitySlot<SinaWeibo>::current().get([] { return std::make_shared<LinuxSinaWeibo>(); });
-}
-
-void SinaWeibo::setShared(std::shared_ptr<SinaWeibo> weibo) {
-    FacilitySlot<SinaWeibo>::current().set(std::move(weibo));
-}
 
 // The delegate is read when the answer runs: one that left in between is not told.
 void LinuxSinaWeibo::logIn() {

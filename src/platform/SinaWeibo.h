@@ -36,9 +36,6 @@ public:
     // A request with the text "status" and the picture "pic" (PNG).
     virtual void requestWithPath(const std::string& path, const std::string& status, const std::string& picPng,
                                  const std::string& method) = 0;
-
-    static SinaWeibo& shared();
-    static void setShared(std::shared_ptr<SinaWeibo> weibo);
 };
 
 // Sina Weibo has no library on Linux: it is not installed, so every login fails (on the

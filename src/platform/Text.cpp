@@ -2,6 +2,7 @@
 
 #include "platform/Regex.h"
 
+#include <cctype>
 #include <openssl/evp.h>
 
 #include <unicode/uchar.h>
@@ -70,15 +71,12 @@ bool isValidUtf8(const std::string& s) {
     return true;
 }
 
-std::string encodeURL(const std::string& s) {
-    if (!isValidUtf8(s))
-        return "";
+std::string percentEncode(std::string_view s, bool (*keep)(unsigned char)) {
     static const char hex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(s.size() * 3);
     for (unsigned char c : s) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-            c == '.') {
+        if (keep(c)) {
             out += char(c);
         } else {
             out += '%';
@@ -86,6 +84,43 @@ std::string encodeURL(const std::string& s) {
             out += hex[c & 15];
         }
     }
+    return out;
+}
+
+std::string encodeURL(const std::string& s) {
+    if (!isValidUtf8(s))
+        return "";
+    return percentEncode(s, [](unsigned char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+               c == '.';
+    });
+}
+
+std::string base64(std::string_view bytes) {
+    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                  reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
+    out.resize(size_t(n < 0 ? 0 : n));
+    return out;
+}
+
+std::optional<std::string> unbase64(std::string_view text) {
+    std::string clean;
+    for (char c : text)
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            clean += c;
+    if (clean.size() % 4 != 0)
+        return std::nullopt;
+    std::string out(clean.size() / 4 * 3, '\0');
+    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                  reinterpret_cast<const unsigned char*>(clean.data()), int(clean.size()));
+    if (n < 0)
+        return std::nullopt;
+    // EVP_DecodeBlock counts the padding as data: one byte less per "=".
+    size_t size = size_t(n);
+    for (size_t i = clean.size(); i > 0 && clean[i - 1] == '=' && size > 0; --i)
+        --size;
+    out.resize(size);
     return out;
 }
 

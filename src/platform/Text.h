@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace morvane::text {
 
@@ -10,6 +11,9 @@ namespace morvane::text {
 std::string htmlEscapedString(const std::string& s);
 // The four entities back to their characters, in one pass.
 std::string htmlUnescapedString(const std::string& s);
+// Every byte for which `keep` is false as %XX (upper-case hexadecimal), the others as
+// they are: the one percent-encoder, each caller with its own safe set.
+std::string percentEncode(std::string_view s, bool (*keep)(unsigned char));
 // Every UTF-8 byte except ASCII letters, digits, "-", "_" and "." as %XX (upper-case);
 // "" when the input is not valid UTF-8.
 std::string encodeURL(const std::string& s);
@@ -34,6 +38,11 @@ int convertToInt(const std::string& s);
 // 32 upper-case hexadecimal digits of the MD5 of the bytes: the form in which the client
 // sends and keeps a password.
 std::string MD5(const std::string& s);
+
+// Bytes as base64: the standard alphabet, "=" padding, no line breaks.
+std::string base64(std::string_view bytes);
+// base64 back to bytes, white space ignored; nothing when the text is not base64.
+std::optional<std::string> unbase64(std::string_view text);
 
 bool isValidUtf8(const std::string& s);
 std::u16string toUtf16(const std::string& s);

@@ -44,10 +44,6 @@ public:
     // The agent this kind of view sends before the application registers its own.
     virtual std::string platformUserAgent() const = 0;
 
-    // A new view from the front end's factory (a headless view unless one was set).
-    static std::shared_ptr<WebView> make();
-    static void setFactory(std::function<std::shared_ptr<WebView>()> factory);
-
     // The user agent the application registered at start-up for every view it makes.
     static std::string applicationUserAgent();
     static void setApplicationUserAgent(const std::string& agent);

@@ -1,6 +1,7 @@
 #include "services/FeedbackViewController.h"
 
 #include "platform/Environment.h"
+#include "platform/JsonText.h"
 #include "services/FeedbackEditViewController.h"
 #include "services/MorvaneQRAPP.h"
 
@@ -12,14 +13,6 @@ namespace {
 constexpr int kTimeoutMs = 20000;
 constexpr const char* kSupportLine = "如有疑问，请拨打客服热线或联系在线客服。";
 
-std::string textOf(const nlohmann::json& item, const char* key) {
-    auto it = item.find(key);
-    if (it == item.end() || it->is_null())
-        return "";
-    if (it->is_string())
-        return it->get<std::string>();
-    return it->dump();
-}
 } // namespace
 
 FeedBackMessageDB FeedbackViewController::entryFromItem(const nlohmann::json& item) {
@@ -33,11 +26,11 @@ FeedBackMessageDB FeedbackViewController::entryFromItem(const nlohmann::json& it
         else if (bid->is_string())
             e.bid = std::strtoll(bid->get<std::string>().c_str(), nullptr, 10);
     }
-    e.telePhone = textOf(item, "phone");
-    const std::string time = textOf(item, "lytime");
+    e.telePhone = jsonTextOf(item, "phone");
+    const std::string time = jsonTextOf(item, "lytime");
     e.time = time.substr(0, time.find('.'));
-    e.content = textOf(item, "lytext");
-    e.retext = textOf(item, "retext");
+    e.content = jsonTextOf(item, "lytext");
+    e.retext = jsonTextOf(item, "retext");
     return e;
 }
 

@@ -23,18 +23,7 @@ bool holdsChinese(const std::string& s) {
 
 // Non-ASCII bytes and blanks as %XX; the address's own separators stay.
 std::string escapeAddress(const std::string& s) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s) {
-        if (c >= 0x80 || c <= 0x20) {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            out += char(c);
-        }
-    }
-    return out;
+    return text::percentEncode(s, [](unsigned char c) { return c > 0x20 && c < 0x80; });
 }
 
 } // namespace

@@ -19,7 +19,7 @@ std::string ToAppstore::reviewUrl() {
 
 bool ToAppstore::open() {
     const std::string url = reviewUrl();
-    return !url.empty() && Launcher::shared().openURL(url);
+    return !url.empty() && env().launcher().openURL(url);
 }
 
 } // namespace morvane

@@ -92,7 +92,7 @@ void QQWeiBoShared::uploadImage(const std::string& png, const std::string& words
 
 void QQWeiBoShared::getTokenWithRootView() {
     closeAuthorisation();
-    auto view = WebView::make();
+    auto view = env().makeWebView();
     page_ = std::make_shared<QQWeiBoAuthPage>(view);
     page_->onClose = [this] { closeAuthorisation(); };
     view->setDelegate(this);

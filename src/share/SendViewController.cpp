@@ -17,7 +17,7 @@ SendViewController::~SendViewController() {
         location_->stopUpdating();
     // The screen stops being the library's delegate when it goes.
     if (sinaDelegate_ && Environment::hasCurrent())
-        SinaWeibo::shared().setDelegate(nullptr);
+        env().sinaWeibo().setDelegate(nullptr);
 }
 
 void SendViewController::viewDidLoad() {
@@ -98,7 +98,7 @@ void SendViewController::sendTencent() {
 }
 
 void SendViewController::sendSina() {
-    SinaWeibo& sina = SinaWeibo::shared();
+    SinaWeibo& sina = env().sinaWeibo();
     sina.setDelegate(this);
     sinaDelegate_ = true;
     const auto stored = env().preferences().get(kSinaAuthKey);
@@ -115,7 +115,7 @@ void SendViewController::sendSina() {
 }
 
 void SendViewController::sinaweiboDidLogIn() {
-    SinaWeibo& sina = SinaWeibo::shared();
+    SinaWeibo& sina = env().sinaWeibo();
     const auto data = sina.authData();
     env().preferences().set(kSinaAuthKey, {{"AccessTokenKey", data.accessToken},
                                            {"ExpirationDateKey", data.expirationDate},
@@ -135,7 +135,7 @@ void SendViewController::sinaweiboDidLogOut() {
 
 void SendViewController::sinaweiboAccessTokenInvalidOrExpired() {
     env().preferences().remove(kSinaAuthKey);
-    SinaWeibo::shared().logIn();
+    env().sinaWeibo().logIn();
 }
 
 void SendViewController::sinaweiboRequestDidFinish(const std::string& url, bool ok) {

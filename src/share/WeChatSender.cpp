@@ -11,7 +11,7 @@ WeChatSender& WeChatSender::shared() {
 }
 
 bool WeChatSender::available() {
-    WeChat& wechat = WeChat::shared();
+    WeChat& wechat = env().weChat();
     if (wechat.isWXAppInstalled() && wechat.isWXAppSupportApi())
         return true;
     env().ui().notice("温馨提示", "您还没有安装微信或者您的版本不支持分享功能!");
@@ -31,7 +31,7 @@ void WeChatSender::sendImage(const std::string& png, int scene) {
     WeChat::MediaMessage message;
     message.thumbPng = thumbnail(png);
     message.imagePng = png;
-    WeChat::shared().sendReq(message, scene);
+    env().weChat().sendReq(message, scene);
 }
 
 void WeChatSender::sendNewsUrl(const std::string& url, const std::string& title, const std::string& description,
@@ -43,7 +43,7 @@ void WeChatSender::sendNewsUrl(const std::string& url, const std::string& title,
     message.description = description;
     message.thumbPng = thumbnail(png);
     message.webpageUrl = url;
-    WeChat::shared().sendReq(message, scene);
+    env().weChat().sendReq(message, scene);
 }
 
 void WeChatSender::onResp(ResponseKind kind, int errCode) {

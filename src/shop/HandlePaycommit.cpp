@@ -1,4 +1,5 @@
 #include "shop/HandlePaycommit.h"
+#include "platform/Environment.h"
 
 #include "bridge/Url.h"
 #include "platform/Alipay.h"
@@ -16,7 +17,7 @@ void HandlePaycommit::performActionWithController(HostController* host, bool) {
     const std::string paytype = queryStringForKey(q, "paytype").value_or("");
     const std::string address = url::escape(queryStringForKey(q, "url").value_or(""));
     auto& order = QrPayOrder::shared();
-    if (paytype == "alipay" && Alipay::shared().isInstalled()) {
+    if (paytype == "alipay" && env().alipay().isInstalled()) {
         const auto mark = address.find('?');
         order.openAlipay(address, mark == std::string::npos ? "" : address.substr(mark + 1));
     } else if (paytype == "alipay") {

@@ -1,5 +1,7 @@
 #include "shop/PaymentSignature.h"
 
+#include "platform/Text.h"
+
 #include <cctype>
 #include <memory>
 #include <openssl/bio.h>
@@ -31,31 +33,6 @@ Key readKey(const std::string& pemText, bool isPrivate) {
     return Key(key, EVP_PKEY_free);
 }
 
-std::string base64(const std::vector<unsigned char>& bytes) {
-    std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(), int(bytes.size()));
-    out.resize(size_t(n < 0 ? 0 : n));
-    return out;
-}
-
-std::optional<std::vector<unsigned char>> unbase64(const std::string& text) {
-    std::string clean;
-    for (char c : text)
-        if (!std::isspace(static_cast<unsigned char>(c)))
-            clean += c;
-    if (clean.empty() || clean.size() % 4 != 0)
-        return std::nullopt;
-    std::vector<unsigned char> out(clean.size() / 4 * 3);
-    const int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(clean.data()), int(clean.size()));
-    if (n < 0)
-        return std::nullopt;
-    // EVP_DecodeBlock counts the padding as data: drop one byte per "=".
-    size_t size = size_t(n);
-    for (size_t i = clean.size(); i > 0 && clean[i - 1] == '='; --i)
-        --size;
-    out.resize(size);
-    return out;
-}
 } // namespace
 
 std::string PaymentSignature::pem(const std::string& key, bool isPrivate) {
@@ -73,18 +50,7 @@ std::string PaymentSignature::pem(const std::string& key, bool isPrivate) {
 }
 
 std::string PaymentSignature::escapeSignature(const std::string& base64Text) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : base64Text) {
-        if (std::isalnum(c) && c < 0x80) {
-            out += char(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
+    return text::percentEncode(base64Text, [](unsigned char c) { return c < 0x80 && std::isalnum(c) != 0; });
 }
 
 std::optional<std::string> PaymentSignature::sign(const std::string& text, const std::string& privateKey) {
@@ -106,17 +72,18 @@ std::optional<std::string> PaymentSignature::sign(const std::string& text, const
         return std::nullopt;
     }
     signature.resize(size);
-    return escapeSignature(base64(signature));
+    return escapeSignature(
+        text::base64(std::string_view(reinterpret_cast<const char*>(signature.data()), signature.size())));
 }
 
 bool PaymentSignature::verify(const std::string& text, const std::string& signature, const std::string& publicKey) {
     Key key = readKey(pem(publicKey, false), false);
-    const auto bytes = unbase64(signature);
+    const auto bytes = text::unbase64(signature);
     if (!key || !bytes)
         return false;
     Context ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     const bool ok = ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha1(), nullptr, key.get()) == 1 &&
-                    EVP_DigestVerify(ctx.get(), bytes->data(), bytes->size(),
+                    EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size(),
                                      reinterpret_cast<const unsigned char*>(text.data()), text.size()) == 1;
     ERR_clear_error();
     return ok;

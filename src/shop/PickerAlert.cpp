@@ -1,6 +1,7 @@
 #include "shop/PickerAlert.h"
 
 #include "platform/Environment.h"
+#include "platform/JsonText.h"
 
 #include <algorithm>
 #include <mutex>
@@ -20,11 +21,6 @@ const std::vector<RegionMgr>& provinces() {
     return p.list;
 }
 
-std::string textOf(const nlohmann::json& value) {
-    if (value.is_string())
-        return value.get<std::string>();
-    return value.is_null() ? "" : value.dump();
-}
 } // namespace
 
 void PickerAlert::initWithPickerView(int picktype, const std::string& oldValue) {
@@ -48,8 +44,8 @@ void PickerAlert::initWithPickerView(int picktype, const std::string& oldValue) 
         for (const auto& item : list) {
             if (!item.is_object())
                 continue;
-            pickerContent.push_back(textOf(item.value("name", nlohmann::json())));
-            paymentValues_.push_back(textOf(item.value("value", nlohmann::json())));
+            pickerContent.push_back(jsonText(item.value("name", nlohmann::json())));
+            paymentValues_.push_back(jsonText(item.value("value", nlohmann::json())));
         }
     } else {
         auto range = nlohmann::json::parse(oldValue, nullptr, false);

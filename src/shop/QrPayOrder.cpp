@@ -2,6 +2,7 @@
 
 #include "platform/Alipay.h"
 #include "platform/Environment.h"
+#include "platform/JsonText.h"
 #include "platform/Text.h"
 #include "shop/PaymentResult.h"
 #include "shop/PaymentSignature.h"
@@ -10,13 +11,6 @@
 namespace morvane {
 
 namespace {
-std::string textOf(const nlohmann::json& answer, const char* key) {
-    auto it = answer.find(key);
-    if (it == answer.end() || it->is_null())
-        return "";
-    return it->is_string() ? it->get<std::string>() : it->dump();
-}
-
 bool truthOf(const nlohmann::json& value) {
     if (value.is_boolean())
         return value.get<bool>();
@@ -75,13 +69,13 @@ void QrPayOrder::submissionFailed() {
 
 std::string QrPayOrder::orderString(const nlohmann::json& answer) {
     const std::pair<const char*, std::string> fields[] = {
-        {"partner", textOf(answer, "partner")},
-        {"seller", textOf(answer, "seller_email")},
-        {"out_trade_no", textOf(answer, "order")},
-        {"subject", textOf(answer, "goods_name")},
+        {"partner", jsonTextOf(answer, "partner")},
+        {"seller", jsonTextOf(answer, "seller_email")},
+        {"out_trade_no", jsonTextOf(answer, "order")},
+        {"subject", jsonTextOf(answer, "goods_name")},
         {"body", kBody},
-        {"total_fee", textOf(answer, "order_amount")},
-        {"notify_url", textOf(answer, "notify_url")},
+        {"total_fee", jsonTextOf(answer, "order_amount")},
+        {"notify_url", jsonTextOf(answer, "notify_url")},
     };
     std::string out;
     for (const auto& [name, value] : fields) {
@@ -94,7 +88,7 @@ std::string QrPayOrder::orderString(const nlohmann::json& answer) {
 
 std::string QrPayOrder::signingKey(const nlohmann::json& answer) {
     const std::string configured = env().settings().get("alipayPrivateKey");
-    return configured.empty() ? textOf(answer, "rsa_private") : configured;
+    return configured.empty() ? jsonTextOf(answer, "rsa_private") : configured;
 }
 
 std::string QrPayOrder::verifyingKey() const {
@@ -109,13 +103,13 @@ void QrPayOrder::sendAlipay(const std::string& answerText) {
         return;
     }
     const std::string order = orderString(answer);
-    rsa_alipay_public = textOf(answer, "rsa_alipay_public");
-    CallBackUrlGoodsID(textOf(answer, "goods_id"), textOf(answer, "order_id"),
+    rsa_alipay_public = jsonTextOf(answer, "rsa_alipay_public");
+    CallBackUrlGoodsID(jsonTextOf(answer, "goods_id"), jsonTextOf(answer, "order_id"),
                        truthOf(answer.value("user_login_state", nlohmann::json())));
     std::string payment;
     if (auto signature = PaymentSignature::sign(order, signingKey(answer)))
         payment = order + "&sign=\"" + *signature + "\"&sign_type=\"RSA\"";
-    const int result = Alipay::shared().payOrder(payment, kScheme, [](const std::string& url) {
+    const int result = env().alipay().payOrder(payment, kScheme, [](const std::string& url) {
         if (Environment::hasCurrent())
             QrPayOrder::shared().handleOpenURL(url);
     });

@@ -1,5 +1,7 @@
 #include "update/ChangeSet.h"
 
+#include "platform/JsonText.h"
+
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
@@ -17,13 +19,9 @@ std::string textOf(const json& obj, const char* key) {
     auto it = obj.find(key);
     if (it == obj.end() || it->is_null())
         return "";
-    if (it->is_string())
-        return it->get<std::string>();
-    if (it->is_number_integer())
-        return std::to_string(it->get<int64_t>());
-    if (it->is_number())
-        return it->dump();
-    throw Refused{std::string("\"") + key + "\" is not text"};
+    if (!it->is_string() && !it->is_number())
+        throw Refused{std::string("\"") + key + "\" is not text"};
+    return jsonText(*it);
 }
 
 // A required identifier: non-empty text.

@@ -156,7 +156,7 @@ void ClientEntry::offer(const VersionInfo& info) {
             return;
         const int updateIndex = cancel ? 1 : 0;
         if (index == updateIndex && !downLoadAppUrl.empty())
-            Launcher::shared().openURL(downLoadAppUrl);
+            env().launcher().openURL(downLoadAppUrl);
     });
 }
 

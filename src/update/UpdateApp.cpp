@@ -28,7 +28,7 @@ void UpdateApp::check(std::function<void(const Reply&, bool answered)> finished)
         ui.alert(ClientEntry::kAlertTitle, reply.tips, std::string(ClientEntry::kCancelButton),
                  {ClientEntry::kUpdateButton}, [done, reply](int index) {
                      if (index == 1)
-                         Launcher::shared().openURL(reply.url);
+                         env().launcher().openURL(reply.url);
                      done(reply, true);
                  });
     });

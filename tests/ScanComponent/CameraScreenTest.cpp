@@ -99,10 +99,9 @@ protected:
     std::shared_ptr<AVCamViewController> screen;
 
     void SetUp() override {
-        home.env().setUi(ui);
-        PartnerLookup::setShared(partner);
+        home.env().facilities().ui = ui;
+        env().facilities().partnerLookup = partner;
     }
-    void TearDown() override { PartnerLookup::setShared(nullptr); }
     // Opens the screen with the stored mode (or `mode` stored first).
     void open(std::optional<int> mode = std::nullopt) {
         if (mode) {

@@ -21,8 +21,8 @@ protected:
     std::shared_ptr<FakeHttp> http = std::make_shared<FakeHttp>(home.env().loop());
     std::vector<Opened> opened;
     void SetUp() override {
-        home.env().setUi(ui);
-        home.env().setHttp(http);
+        home.env().facilities().ui = ui;
+        home.env().facilities().http = http;
     }
     ResultPageOpener opener() {
         return [this](const std::string& t, const std::string& r, bool noAuto) { opened.push_back({t, r, noAuto}); };

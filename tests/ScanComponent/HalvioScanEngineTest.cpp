@@ -168,9 +168,9 @@ TEST_F(HalvioScanEngineTest, TwoPointResultIsTypedAsBarcode) {
 
 TEST_F(HalvioScanEngineTest, ImageRecognitionSendsSmallGreyJpegAndTypesTheContent) {
     auto http = std::make_shared<FakeHttp>(home.env().loop());
-    home.env().setHttp(http);
+    home.env().facilities().http = http;
     auto partner = std::make_shared<FakePartner>();
-    PartnerLookup::setShared(partner);
+    env().facilities().partnerLookup = partner;
     feed(frameWith(qrPicture("whatever")), kScanModeImage);
     ASSERT_EQ(partner->sent.size(), 1u);
     std::string bytes(partner->sent[0].begin(), partner->sent[0].end());
@@ -239,10 +239,10 @@ TEST_F(HalvioScanEngineTest, AnUnreachablePartnerFailsTheRecognition) {
 
 TEST_F(HalvioScanEngineTest, TheServiceContentLookupEscapesTheIdentifierAndReadsTheReply) {
     auto http = std::make_shared<FakeHttp>(home.env().loop());
-    home.env().setHttp(http);
+    home.env().facilities().http = http;
     http->route("instreetid=pic%207%26x%3D1", replyWith(R"({"result": true, "type": 1, "content": "6901234567892"})"));
     std::optional<PartnerContent> got;
-    PartnerLookup::shared().contentForIdentifier("pic 7&x=1", [&](std::optional<PartnerContent> c) { got = c; });
+    PartnerLookup::current().contentForIdentifier("pic 7&x=1", [&](std::optional<PartnerContent> c) { got = c; });
     home.env().loop().runUntilIdle();
     ASSERT_EQ(http->requests().size(), 1u);
     EXPECT_EQ(http->requests()[0].url, home.env().settings().serviceBase() +

@@ -30,11 +30,10 @@ const json kLoginReply = {{"result", true},
 class AccountScreens : public HomeTest {
 protected:
     void SetUp() override {
-        home.env().setUi(ui);
-        home.env().setHttp(http);
-        Composer::setShared(composer);
+        home.env().facilities().ui = ui;
+        home.env().facilities().http = http;
+        env().facilities().composer = composer;
     }
-    void TearDown() override { Composer::setShared(nullptr); }
     std::string lastMessage() const {
         auto a = ui->lastAlert();
         return a ? a->message : "";
@@ -273,7 +272,7 @@ TEST_F(AccountScreens, PasswordRecoveryStepsShowTheServicesWords) {
         auto response = c.response;
         FakeHttp one(home.env().loop());
         one.route("getCheckCode", response);
-        home.env().setHttp(std::shared_ptr<Http>(&one, [](Http*) {}));
+        home.env().facilities().http = std::shared_ptr<Http>(&one, [](Http*) {});
         FindPasswordViewController find;
         find.phoneField = " 13800000000 ";
         bool next = false;
@@ -290,7 +289,7 @@ TEST_F(AccountScreens, PasswordRecoveryStepsShowTheServicesWords) {
         if (c.next) {
             EXPECT_EQ(ui->of("push")[0].screen->screenName(), "ValidatePwdViewController");
         }
-        home.env().setHttp(http);
+        home.env().facilities().http = http;
     }
     FindPasswordViewController empty;
     empty.nextClick();
@@ -425,9 +424,9 @@ TEST_F(AccountScreens, TheHeadPictureIsScaledWrittenAndUploadedAsPng) {
 
     http->route("uploadheadpic", replyWith("", 0));
     FakeHttp failing(home.env().loop());
-    home.env().setHttp(std::shared_ptr<Http>(&failing, [](Http*) {}));
+    home.env().facilities().http = std::shared_ptr<Http>(&failing, [](Http*) {});
     screen.uploadHeadPicture(Image::make(10, 10, PixelFormat::BGRA32, 0));
     settle();
     EXPECT_EQ(lastMessage(), "头像上传失败");
-    home.env().setHttp(http);
+    home.env().facilities().http = http;
 }

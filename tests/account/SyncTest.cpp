@@ -54,7 +54,7 @@ std::vector<std::string> historyRows() {
 class SyncExchanges : public HomeTest {
 protected:
     void SetUp() override {
-        home.env().setHttp(http);
+        home.env().facilities().http = http;
         Sync::setOneDCodeKinds([] { return std::vector<std::string>{"ean"}; });
         ASSERT_TRUE(Users::shared().loginUser("1001", "IMEI1", "13800000000"));
         home.env().notifications().addObserver("kSYNCUserHisotryComplete",
@@ -117,7 +117,7 @@ TEST_F(SyncExchanges, TheUploadSendsEveryChangedRowAndATrueResultClearsTheirFlag
     EXPECT_EQ(bodyOf(Sync::kHistoryGet)["historyList"].size(), 3u);
 
     http = std::make_shared<FakeHttp>(home.env().loop());
-    home.env().setHttp(http);
+    home.env().facilities().http = http;
     http->route(Sync::kHistorySyn, replyWith(R"({"result":true})"));
     http->route(Sync::kHistoryGet, replyWith("[]"));
     SyncChains::shared().start();

@@ -149,7 +149,7 @@ TEST_F(Account, NicknameIsEmptyWithoutAProfile) {
 
 TEST_F(Account, LoginFromAServiceReply) {
     auto http = std::make_shared<test::FakeHttp>(home.env().loop());
-    home.env().setHttp(http);
+    home.env().facilities().http = http;
     http->route("/loganal/head/55.png", HttpResponse{200, "PNGDATA", {}, ""});
     Users& users = Users::shared();
     ASSERT_TRUE(users.loginFromReply({{"id", 55},

@@ -1,5 +1,6 @@
 #include "ScanComponent/HandleScan.h"
 #include "ScanComponent/HandleScanOverlayView.h"
+#include "app/Launch.h"
 #include "bridge/HandleAudio.h"
 #include "bridge/HandlePhoto.h"
 #include "bridge/WebViewAction.h"
@@ -8,6 +9,7 @@
 #include "platform/Feedback.h"
 #include "platform/FileUtil.h"
 #include "platform/PicturePicker.h"
+#include "platform/linux/LinuxFacilities.h"
 #include "platform/linux/WavFileAudio.h"
 #include "services/MorvaneQRAPP.h"
 #include "support/BridgeFixture.h"
@@ -69,9 +71,9 @@ class CaptureHandlerTest : public BridgeTest {
 protected:
     CaptureHandlerTest() {
         http = std::make_shared<FakeHttp>(home.env().loop());
-        home.env().setHttp(http);
-        Feedback::setShared(feedback);
-        PicturePicker::setShared(picker);
+        home.env().facilities().http = http;
+        env().facilities().feedback = feedback;
+        env().facilities().picturePicker = picker;
     }
     void run(const std::string& url) {
         WebViewAction(host.get()).doAction(url);
@@ -100,8 +102,8 @@ protected:
 class ScanTest : public CaptureHandlerTest {
 protected:
     ScanTest() {
-        HandleScan::registerClass();
-        Camera::setShared(camera);
+        launch(LaunchDepth::Client);
+        env().facilities().camera = camera;
     }
     std::shared_ptr<HandleScan> handler() {
         return std::dynamic_pointer_cast<HandleScan>(HandleAct::handlerFor("scan"));
@@ -147,7 +149,8 @@ TEST_F(ScanTest, CancelAndMissingCallbackOrCameraEndWithoutACall) {
     handler()->avCamViewController(*handler()->scanner(), "qrcode", "x");
     EXPECT_TRUE(host->scripts.empty());
 
-    Camera::setShared(nullptr); // no camera: the screen opens and closes at once
+    // No camera: the screen opens and closes at once.
+    env().facilities().camera = linuxFacilities(env().paths(), env().loop()).camera;
     run("http://client[scan]jscallback[cb]");
     EXPECT_FALSE(handler()->scanner());
     EXPECT_EQ(ui->of("present").size(), 3u);
@@ -218,13 +221,13 @@ TEST_F(PhotoTest, UploadsThePictureAndAnswersThePageOrTheUser) {
         SCOPED_TRACE(c.choice + " " + c.url + " " + c.reply.body);
         TestHome fresh;
         auto ui2 = std::make_shared<FakeUi>();
-        fresh.env().setUi(ui2);
+        fresh.env().facilities().ui = ui2;
         auto http2 = std::make_shared<FakeHttp>(fresh.env().loop());
-        fresh.env().setHttp(http2);
+        fresh.env().facilities().http = http2;
         auto picker2 = std::make_shared<FakePicker>();
         if (c.pictureChosen)
             picker2->picture = picker->picture;
-        PicturePicker::setShared(picker2);
+        env().facilities().picturePicker = picker2;
         http2->route("/res/uploadApi.action", c.reply);
         auto page = std::make_shared<FakeHost>();
         ui2->answer(c.choice);
@@ -287,7 +290,7 @@ protected:
     AudioTest() {
         recording = makeTempDir("morvane-wav") / "voice.wav";
         writeFileAtomic(recording, wav(3));
-        Audio::setShared(std::make_shared<WavFileAudio>(home.env().loop(), recording));
+        env().facilities().audio = std::make_shared<WavFileAudio>(home.env().loop(), recording);
     }
     ~AudioTest() override { std::filesystem::remove_all(recording.parent_path()); }
     std::shared_ptr<AudioView> open(const std::string& url = "http://client[audio]jscallback[heard]") {
@@ -360,7 +363,7 @@ TEST_F(AudioTest, UploadAnswersWithoutCallbackOrJson) {
     for (const auto& [url, reply, alert] : cases) {
         ui->events.clear();
         http = std::make_shared<FakeHttp>(home.env().loop());
-        home.env().setHttp(http);
+        home.env().facilities().http = http;
         http->route("/res/uploadApi.action", reply);
         auto view = open(url);
         view->recordTouchDown();
@@ -429,7 +432,7 @@ TEST_F(AudioTest, ReRecordAndCancel) {
 }
 
 TEST_F(AudioTest, WithoutAMicrophoneOnlyTheTitleChangesAndNothingCanBeUsed) {
-    Audio::setShared(std::make_shared<WavFileAudio>(home.env().loop(), std::filesystem::path()));
+    env().facilities().audio = std::make_shared<WavFileAudio>(home.env().loop(), std::filesystem::path());
     auto view = open();
     view->recordTouchDown();
     EXPECT_EQ(view->recordButton.title, "松手结束");

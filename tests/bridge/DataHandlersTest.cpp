@@ -1,3 +1,4 @@
+#include "app/Launch.h"
 #include "bridge/HandleAct.h"
 #include "bridge/HandleAddContact.h"
 #include "bridge/HandleSaveImage.h"
@@ -24,7 +25,7 @@ class DataHandlersTest : public BridgeTest {
 protected:
     DataHandlersTest() {
         http = std::make_shared<FakeHttp>(home.env().loop());
-        home.env().setHttp(http);
+        home.env().facilities().http = http;
     }
     void run(HostController* on, const std::string& url) {
         WebViewAction(on).doAction(url);
@@ -243,7 +244,7 @@ TEST_F(DataHandlersTest, StatisticCountsTheLeadingNumber) {
 }
 
 TEST_F(DataHandlersTest, QrcodeRendersInTheBackgroundOrShowsTheCodeScreen) {
-    HandleQrcode::registerClass();
+    launch(LaunchDepth::Client);
     std::filesystem::remove(QRCodeCreat::sharePath());
     run(host.get(), "http://client[qrcode:?act=background&content=a%2526b]jscallback[ready]");
     EXPECT_EQ(host->scripts, std::vector<std::string>{"ready();"});

@@ -83,7 +83,7 @@ TEST_F(HandlersTest, CallbackIsSkippedWhenTheHostWentAwayDuringTheDialog) {
         }
     };
     auto late = std::make_shared<LateUi>();
-    home.env().setUi(late);
+    home.env().facilities().ui = late;
     auto shortLived = std::make_shared<FakeHost>();
     WebViewAction(shortLived.get()).doAction("http://client[alert:x]jscallback[cb]");
     shortLived.reset();
@@ -182,7 +182,7 @@ TEST_F(HandlersTest, MapCopyAndBrowser) {
 
     ui->answer("确定");
     run("http://client[copy:hello 世界]");
-    EXPECT_EQ(Pasteboard::shared().string(), "hello 世界");
+    EXPECT_EQ(env().pasteboard().string(), "hello 世界");
     EXPECT_EQ(ui->lastAlert()->message, "复制成功");
 
     struct Case {
@@ -279,7 +279,7 @@ TEST_F(HandlersTest, NetworkCheckAndMedia) {
         }
     };
     auto player = std::make_shared<Player>();
-    MediaPlayer::setShared(player);
+    env().facilities().mediaPlayer = player;
 
     home.env().preferences().set("settings.network", "2");
     run("http://client[innetchk]");
@@ -311,7 +311,7 @@ TEST_F(HandlersTest, SameKeyTwiceInOneUrlConfirmsTheSecondCommandTwice) {
         }
     };
     auto late = std::make_shared<LateUi>();
-    home.env().setUi(late);
+    home.env().facilities().ui = late;
     run("http://client[tel:111][tel:222]");
     ASSERT_EQ(late->pending.size(), 2u);
     for (auto& answer : late->pending)

@@ -17,7 +17,7 @@ class ResultPageTest : public BridgeTest {
 protected:
     ResultPageTest() {
         http = std::make_shared<FakeHttp>(home.env().loop());
-        home.env().setHttp(http);
+        home.env().facilities().http = http;
         rules = std::make_unique<RuleFixture>();
         rules->rule("url", "^http", "$wap$/url.html?u=$content$&d=$time$", "$title$", 50, "qrcode", "http", "网址");
         rules->rule("pair", "^PAIR", "$wap$/pair.html", "$a$,$b$", 40, "qrcode", "text", "文本");

@@ -16,7 +16,7 @@ namespace {
 
 class ContentFormsTest : public HomeTest {
 protected:
-    void SetUp() override { home.env().setUi(ui); }
+    void SetUp() override { home.env().facilities().ui = ui; }
     // The message of the last alert, "" when none was shown.
     std::string lastMessage() const { return ui->lastAlert() ? ui->lastAlert()->message : ""; }
     std::shared_ptr<FakeUi> ui = std::make_shared<FakeUi>();

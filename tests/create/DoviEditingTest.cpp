@@ -1,3 +1,4 @@
+#include "app/Launch.h"
 #include "bridge/ScanResultViewController.h"
 #include "create/DoviView.h"
 #include "create/GenerateQRTelephone.h"
@@ -19,8 +20,8 @@ namespace {
 class DoviEditing : public HomeTest {
 protected:
     void SetUp() override {
-        home.env().setUi(ui);
-        home.env().setHttp(http);
+        home.env().facilities().ui = ui;
+        home.env().facilities().http = http;
         pageLeaves = 0;
         token = home.env().notifications().addObserver("结果页面也退出", [this](const json&) { ++pageLeaves; });
     }
@@ -129,7 +130,7 @@ TEST_F(DoviEditing, FailuresSayRetryAndKeepTheEditedValues) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         http = std::make_shared<FakeHttp>(home.env().loop());
-        home.env().setHttp(http);
+        home.env().facilities().http = http;
         if (c.reply)
             http->route(DoviView::kPath, *c.reply);
         auto list = edit(R"({"type":3,"content":"old"})");
@@ -157,7 +158,7 @@ TEST_F(DoviEditing, AContentThatIsNotAnObjectOpensNothing) {
 }
 
 TEST_F(DoviEditing, TheDoviKeyReachesTheHandlerOnceRegistered) {
-    HandleDovi::registerClass();
+    launch(LaunchDepth::Client);
     auto handler = HandleAct::handlerFor("dovi");
     ASSERT_TRUE(std::dynamic_pointer_cast<HandleDovi>(handler));
     auto page = ScanResultViewController::fromCameraScan("ZQ_DV_Zz", "qrcode");

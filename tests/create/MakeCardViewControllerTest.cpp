@@ -15,8 +15,8 @@ namespace {
 class MakeCard : public HomeTest {
 protected:
     void SetUp() override {
-        home.env().setUi(ui);
-        home.env().setHttp(http);
+        home.env().facilities().ui = ui;
+        home.env().facilities().http = http;
         ASSERT_TRUE(DB::open());
     }
     // An editor with every required field valid.

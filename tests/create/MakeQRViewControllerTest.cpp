@@ -22,8 +22,8 @@ namespace {
 class MakeQRViewControllerTest : public HomeTest {
 protected:
     void SetUp() override {
-        home.env().setUi(ui);
-        home.env().setHttp(std::make_shared<FakeHttp>(home.env().loop()));
+        home.env().facilities().ui = ui;
+        home.env().facilities().http = std::make_shared<FakeHttp>(home.env().loop());
     }
     std::shared_ptr<FakeUi> ui = std::make_shared<FakeUi>();
 };

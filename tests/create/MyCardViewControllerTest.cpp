@@ -16,8 +16,8 @@ namespace {
 class MyCard : public HomeTest {
 protected:
     void SetUp() override {
-        home.env().setUi(ui);
-        home.env().setHttp(http);
+        home.env().facilities().ui = ui;
+        home.env().facilities().http = http;
         ASSERT_TRUE(DB::open());
     }
     std::shared_ptr<MakeCardViewController> lastEditor() const {

@@ -39,8 +39,8 @@ struct ScriptedLibrary : PhotoLibrary {
 class QRViewControllerTest : public HomeTest {
 protected:
     void SetUp() override {
-        home.env().setUi(ui);
-        home.env().setHttp(http);
+        home.env().facilities().ui = ui;
+        home.env().facilities().http = http;
         home.env().preferences().set("settings.picturesDir", (home.dir() / "Pictures").string());
     }
     // The statistics actions posted so far, in order.

@@ -14,7 +14,7 @@ namespace {
 class ScheduleFormTest : public HomeTest {
 protected:
     void SetUp() override {
-        home.env().setUi(ui);
+        home.env().facilities().ui = ui;
         form.viewDidLoad();
         form.titleField.text = "Meeting";
     }

@@ -49,7 +49,7 @@ TEST(ValidatedField, ChecksBlankLengthAndTheFormatOfItsName) {
     for (const auto& c : cases) {
         TestHome home;
         auto ui = std::make_shared<FakeUi>();
-        home.env().setUi(ui);
+        home.env().facilities().ui = ui;
         UITextField_Addition field(c.name, c.max, "field-id");
         field.text = c.input;
         EXPECT_EQ(field.checkTextFieldInput(), c.message.empty()) << c.name << " " << c.input;

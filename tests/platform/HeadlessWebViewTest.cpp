@@ -10,7 +10,7 @@ using namespace morvane::test;
 namespace {
 class HeadlessWebViewTest : public HomeTest {
 protected:
-    HeadlessWebViewTest() { home.env().setHttp(http); }
+    HeadlessWebViewTest() { home.env().facilities().http = http; }
     std::shared_ptr<FakeHttp> http = std::make_shared<FakeHttp>(home.env().loop());
 };
 

@@ -10,7 +10,7 @@ using namespace morvane::test;
 namespace {
 class LinuxAlipayTest : public HomeTest {
 protected:
-    LinuxAlipayTest() { home.env().setHttp(http); }
+    LinuxAlipayTest() { home.env().facilities().http = http; }
     std::shared_ptr<FakeHttp> http = std::make_shared<FakeHttp>(home.env().loop());
     LinuxAlipay alipay;
     std::vector<std::string> returns;
@@ -43,7 +43,7 @@ TEST_F(LinuxAlipayTest, TheStandInGetsTheOrderAndItsAnswerReturnsOnlyToTheClient
     for (const auto& [reply, expected] : cases) {
         SCOPED_TRACE(reply.body);
         http = std::make_shared<FakeHttp>(home.env().loop());
-        home.env().setHttp(http);
+        home.env().facilities().http = http;
         http->route("/alipay/pay", reply);
         returns.clear();
         EXPECT_EQ(pay("partner=\"1\"&sign=\"x\""), Alipay::kHandedOver);

@@ -15,8 +15,8 @@ namespace {
 class Push : public HomeTest {
 protected:
     void SetUp() override {
-        home.env().setUi(ui);
-        home.env().setHttp(http);
+        home.env().facilities().ui = ui;
+        home.env().facilities().http = http;
         ASSERT_TRUE(DB::open());
     }
     std::shared_ptr<FakeUi> ui = std::make_shared<FakeUi>();
@@ -54,7 +54,7 @@ TEST_F(Push, TokenIsStoredOnlyOnceTheServiceAcceptsIt) {
     for (const auto& c : cases) {
         auto fake = std::make_shared<FakeHttp>(home.env().loop());
         fake->route("/loganal/messagepush/iphone/save.action?imei=", c.reply);
-        home.env().setHttp(fake);
+        home.env().facilities().http = fake;
         std::optional<bool> outcome;
         DeviceToken::shared().postToken("ab12", [&outcome](bool ok) { outcome = ok; });
         home.env().loop().runUntilIdle();
@@ -65,7 +65,7 @@ TEST_F(Push, TokenIsStoredOnlyOnceTheServiceAcceptsIt) {
     }
     // Registered: a later token is not sent again.
     auto fake = std::make_shared<FakeHttp>(home.env().loop());
-    home.env().setHttp(fake);
+    home.env().facilities().http = fake;
     DeviceToken::shared().postToken("cd34");
     home.env().loop().runUntilIdle();
     EXPECT_TRUE(fake->requests().empty());

@@ -16,8 +16,8 @@ namespace {
 class Feedback : public HomeTest {
 protected:
     void SetUp() override {
-        home.env().setUi(ui);
-        home.env().setHttp(http);
+        home.env().facilities().ui = ui;
+        home.env().facilities().http = http;
     }
     std::string lastMessage() const {
         auto a = ui->lastAlert();
@@ -125,7 +125,7 @@ TEST_F(Feedback, OnlyAnAcceptedSubmissionIsThankedAndClosesAfterThreeSeconds) {
     for (const auto& c : cases) {
         auto fake = std::make_shared<FakeHttp>(home.env().loop());
         fake->route("guestbook/save.action", c.reply);
-        home.env().setHttp(fake);
+        home.env().facilities().http = fake;
         FeedbackEditViewController screen("", true);
         screen.category = 6;
         screen.textField = "建议增加夜间模式";
@@ -192,7 +192,7 @@ TEST_F(Feedback, ListRepliesThatAreEmptyMalformedOrMissing) {
     for (const auto& c : cases) {
         auto fake = std::make_shared<FakeHttp>(home.env().loop());
         fake->route("guestbook/list.action", c.reply);
-        home.env().setHttp(fake);
+        home.env().facilities().http = fake;
         ui->events.clear();
         FeedbackViewController screen;
         screen.accountNumber = "13800000000";

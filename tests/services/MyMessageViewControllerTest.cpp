@@ -1,10 +1,11 @@
 #include "services/MyMessageViewController.h"
 #include "account/Users.h"
+#include "app/Launch.h"
+#include "app/MorvaneQRAppDelegate.h"
+#include "app/RootViewController.h"
 #include "bridge/CommonWebViewController.h"
 #include "platform/FileUtil.h"
 #include "services/DeviceToken.h"
-#include "shell/MorvaneQRAppDelegate.h"
-#include "shell/RootViewController.h"
 #include "store/DB.h"
 #include "store/MessageDB.h"
 #include "support/FakeHttp.h"
@@ -21,8 +22,8 @@ namespace {
 class Messages : public HomeTest {
 protected:
     void SetUp() override {
-        home.env().setUi(ui);
-        home.env().setHttp(http);
+        home.env().facilities().ui = ui;
+        home.env().facilities().http = http;
         ASSERT_TRUE(DB::open());
         MyMessageViewController::setPageOpener([this](const std::string& address, const std::string& title) {
             opened.push_back(address);
@@ -175,7 +176,7 @@ TEST_F(Messages, ThePushAlertsShowLeadsToMyOutsideTheCameraTab) {
 }
 
 TEST_F(Messages, TheApplicationRunsTheMessageExchangeOnceForTwoTriggers) {
-    MorvaneQRAppDelegate::registerHandlerClasses();
+    launch(LaunchDepth::Client);
     http->route("/loganal/user/message/get.action", replyWith(R"({"messageBeans":[{"msgUUID":"m1","title":"t",
         "summary":"来自服务","messageTime":"2013-05-01 08:30:00","messageStatus":0}]})"));
     Users& users = Users::shared();

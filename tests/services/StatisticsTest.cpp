@@ -18,7 +18,7 @@ class Stats : public test::HomeTest {
 protected:
     void SetUp() override {
         http = std::make_shared<test::FakeHttp>(home.env().loop());
-        home.env().setHttp(http);
+        home.env().facilities().http = http;
         id = MorvaneQRAPP::guid();
     }
     std::vector<HttpRequest> perScan() { return http->requestsTo("/loganal/useStat-test.action"); }

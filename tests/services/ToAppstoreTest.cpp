@@ -13,7 +13,7 @@ using namespace morvane::test;
 TEST(ToAppstore, OpensThePagesOwnAddressElseTheSetting) {
     TestHome home;
     auto launcher = std::make_shared<FakeLauncher>();
-    Launcher::setShared(launcher);
+    env().facilities().launcher = launcher;
     EXPECT_TRUE(ToAppstore::open());
     EXPECT_EQ(launcher->opened, std::vector<std::string>{home.env().settings().get("storeReviewUrl")});
     EXPECT_FALSE(launcher->opened[0].empty());
@@ -25,5 +25,4 @@ TEST(ToAppstore, OpensThePagesOwnAddressElseTheSetting) {
 
     ASSERT_TRUE(writePropertyList(config / "appstore.plist", {{"other", "x"}}));
     EXPECT_EQ(ToAppstore::reviewUrl(), home.env().settings().get("storeReviewUrl"));
-    Launcher::setShared(nullptr);
 }

@@ -1,3 +1,4 @@
+#include "app/Launch.h"
 #include "bridge/EMWebView.h"
 #include "bridge/HandleAct.h"
 #include "bridge/WebViewAction.h"
@@ -26,6 +27,7 @@ class RecordingWeChat : public WeChat {
 public:
     bool installed = true;
     std::vector<std::pair<MediaMessage, int>> sent;
+    bool registerApp(const std::string&) override { return true; }
     bool isWXAppInstalled() override { return installed; }
     bool isWXAppSupportApi() override { return true; }
     bool sendReq(const MediaMessage& m, int scene) override {
@@ -38,8 +40,8 @@ class ShareTest : public BridgeTest {
 protected:
     ShareTest() {
         http = std::make_shared<FakeHttp>(home.env().loop());
-        home.env().setHttp(http);
-        HandleShare::registerClass();
+        home.env().facilities().http = http;
+        launch(LaunchDepth::Client);
         host->screenshot = png(2);
     }
     void run(const std::string& url) {
@@ -147,7 +149,7 @@ TEST_F(ShareTest, PicturesComeFromTheDocumentsFolderOrTheWeb) {
 
 TEST_F(ShareTest, WeChatSendsAndItsAnswers) {
     auto wechat = std::make_shared<RecordingWeChat>();
-    WeChat::setShared(wechat);
+    env().facilities().weChat = wechat;
     ui->answer("分享到微信朋友圈");
     run("http://client[share:?body=B&url=http://a.cn/]");
     ui->answer("分享给微信好友");
@@ -389,7 +391,7 @@ TEST_F(TencentTest, PositionIsAttachedOnlyWhenFound) {
 }
 
 TEST_F(ShareTest, PageMenuReachesTheCodeAndShareHandlers) {
-    HandleQrcode::registerClass();
+    launch(LaunchDepth::Client);
     EMWebView web;
     web.setaDelegate(host.get());
     views.back()->answers["document.location.href"] = "http://a.cn/?a=1&b=2";

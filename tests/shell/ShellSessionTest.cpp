@@ -1,12 +1,16 @@
 #include "update/UpdateFixture.h"
 
 #include "ScanComponent/CodeFixtures.h"
+#include "account/Sync.h"
+#include "account/Users.h"
 #include "bridge/ScanResultViewController.h"
 #include "create/PngFixture.h"
 #include "platform/Imaging.h"
+#include "platform/NetworkMonitor.h"
 #include "platform/PropertyList.h"
 #include "share/SendViewController.h"
 #include "shell/ShellSession.h"
+#include "store/DB.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -42,7 +46,8 @@ protected:
     void SetUp() override {
         UpdateTest::SetUp();
         http->route("need-update209.action", answer(200, "0"));
-        http->route("getUpdateInfo.action", answer(200, R"({"result": false})"));
+        http->route("getUpdateInfo.action",
+                    [this](const HttpRequest&) { return answer(versionStatus, R"({"result": false})"); });
         session->install();
         session->launch();
         settle();
@@ -75,6 +80,7 @@ protected:
         return out;
     }
 
+    int versionStatus = 200; // what the version check answers
     ShellChannel channel;
     std::shared_ptr<ShellSession> session = ShellSession::create(channel, [](const std::string& url) {
         return url.rfind("file://", 0) == 0 ? std::optional<std::string>("/frame/k" + url.substr(7)) : std::nullopt;
@@ -289,4 +295,37 @@ TEST_F(ShellSessionTest, ThePagesRecordingPanelRecordsTheBrowsersMicrophoneWhile
     EXPECT_EQ(top()["kind"], "result");
     EXPECT_EQ(events("audio").back()["action"], "close");
     EXPECT_FALSE(send({{"type", "audio"}, {"action", "down"}})["ok"]) << "no panel is open";
+}
+
+// The sync the network watcher starts on Wi-Fi records a pulled barcode as a barcode, as
+// the command line's sync does: reopened, it runs the barcode rules.
+TEST_F(ShellSessionTest, TheWiFiSyncStoresAPulledBarcodeAsABarcode) {
+    ASSERT_TRUE(Users::shared().loginUser("7", "IMEI1", "13800000000"));
+    const nlohmann::json pulled = {{{"historyUUID", "PULLED-1"},
+                                    {"historyStatus", 1},
+                                    {"historyContent", "6901234567892"},
+                                    {"historyType_en", "product"},
+                                    {"historyType_ch", "商品"},
+                                    {"historyTime", "2024-01-02 03:04:05"},
+                                    {"primaryField", "6901234567892"}}};
+    http->route(Sync::kHistoryGet, answer(200, pulled.dump()));
+    http->route(Sync::kFavourGet, answer(200, "[]"));
+    home.env().preferences().set("settings.network", "0");
+    pass(NetworkMonitor::kIntervalMs);
+    home.env().preferences().set("settings.network", "2");
+    pass(NetworkMonitor::kIntervalMs);
+    ASSERT_EQ(http->requestsTo(Sync::kHistoryGet).size(), 1u) << "Wi-Fi started the sync";
+    auto rows = UserDB::open()->query("SELECT codeType FROM History WHERE historyUUID = 'PULLED-1'");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].text("codeType"), "onedcode");
+}
+
+// "检查更新" in the shell says what the command line says when the service answers with an
+// HTTP error: the network failed, not that the version is current.
+TEST_F(ShellSessionTest, TheVersionCheckReportsAnHttpErrorAsTheCommandLineDoes) {
+    versionStatus = 500;
+    send({{"type", "more"}, {"action", "version"}});
+    const auto dialogs = session->state()["dialogs"];
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0]["message"], "网络连接失败，请检查网络配置");
 }

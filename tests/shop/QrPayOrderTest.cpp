@@ -49,7 +49,7 @@ protected:
     // Places an order whose answer is `reply` and lets everything run.
     void order(HttpResponse reply) {
         http = std::make_shared<FakeHttp>(home.env().loop());
-        home.env().setHttp(http);
+        home.env().facilities().http = http;
         http->route("/loganal/shop/order", reply);
         paycommit("alipay");
     }

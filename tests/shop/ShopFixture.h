@@ -38,15 +38,15 @@ class ShopTest : public BridgeTest {
 protected:
     ShopTest() {
         ui = keyboardUi;
-        home.env().setUi(ui);
-        WebView::setFactory([this] {
+        home.env().facilities().ui = ui;
+        env().facilities().webView = [this] {
             auto view = std::make_shared<PostingFakeWebView>();
             views.push_back(view);
             postingViews.push_back(view);
             return view;
-        });
-        home.env().setHttp(http);
-        Alipay::setShared(alipay);
+        };
+        home.env().facilities().http = http;
+        env().facilities().alipay = alipay;
         MorvaneShop::addMoreAndAction();
     }
     // Runs queued work (HTTP completions, notifications) to the end.

@@ -44,7 +44,7 @@ class Stores : public test::HomeTest {
 protected:
     void SetUp() override {
         ui = std::make_shared<test::FakeUi>();
-        home.env().setUi(ui);
+        home.env().facilities().ui = ui;
     }
     // Sets a row's recording time in the store in use.
     void stamp(const std::string& table, int64_t id, const std::string& time) {

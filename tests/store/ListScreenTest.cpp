@@ -45,7 +45,7 @@ class ListScreen : public test::HomeTest {
 protected:
     void SetUp() override {
         ui = std::make_shared<test::FakeUi>();
-        home.env().setUi(ui);
+        home.env().facilities().ui = ui;
     }
     // `n` history rows of one kind, one per minute of the given day, oldest first.
     void addHistory(int n, const std::string& kind, const std::string& day, int firstMinute = 0) {

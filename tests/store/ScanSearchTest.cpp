@@ -58,7 +58,7 @@ ScanData record(const std::optional<std::string>& summary) {
 
 class Search : public test::HomeTest {
 protected:
-    void SetUp() override { home.env().setUi(std::make_shared<test::FakeUi>()); }
+    void SetUp() override { home.env().facilities().ui = std::make_shared<test::FakeUi>(); }
 
     void fill() {
         for (const auto& s : kSummaries) {

@@ -64,7 +64,7 @@ protected:
     void SetUp() override {
         Logger::setSink([this](const std::string& line) { log.push_back(line); });
         ui = std::make_shared<FakeUi>();
-        home.env().setUi(ui);
+        home.env().facilities().ui = ui;
     }
     void TearDown() override {
         DiskFault::setFull(false);

@@ -19,14 +19,14 @@ namespace morvane::test {
 class BridgeTest : public HomeTest {
 protected:
     BridgeTest() {
-        home.env().setUi(ui);
-        Launcher::setShared(launcher);
-        Composer::setShared(composer);
-        WebView::setFactory([this] {
+        home.env().facilities().ui = ui;
+        env().facilities().launcher = launcher;
+        env().facilities().composer = composer;
+        env().facilities().webView = [this] {
             auto view = std::make_shared<FakeWebView>();
             views.push_back(view);
             return view;
-        });
+        };
     }
 
     std::shared_ptr<FakeUi> ui = std::make_shared<FakeUi>();

@@ -1,5 +1,7 @@
 #include "support/TestHome.h"
 
+#include "app/Launch.h"
+
 #include <cstdlib>
 
 namespace fs = std::filesystem;
@@ -20,7 +22,7 @@ void TestHome::restart() {
     Environment::uninstall();
     clock_ = std::make_shared<ManualClock>();
     clock_->set(1'000'000);
-    Environment::install(std::make_unique<Environment>(Paths::at(dir_, resources_), clock_));
+    installClient(Paths::at(dir_, resources_), {}, clock_);
 }
 
 TestHome::~TestHome() {

@@ -32,8 +32,8 @@ protected:
         installAndLevel();
         ResourceCache::setLocalVersion(5);
         http->route("need-update209.action", answer(200, "5"));
-        home.env().setUi(ui);
-        Launcher::setShared(launcher);
+        home.env().facilities().ui = ui;
+        env().facilities().launcher = launcher;
     }
     std::vector<int> tabs() const {
         std::vector<int> out;

@@ -194,7 +194,7 @@ TEST_F(UpdateActionTest, HostileNamesAndArchivesNeverWriteOutsideTheSpareFolder)
     for (const auto& c : cases) {
         auto fresh = std::make_shared<FakeHttp>(home.env().loop());
         fresh->route(kBase, ok(c.body));
-        home.env().setHttp(fresh);
+        home.env().facilities().http = fresh;
         auto out = import(changeSet(json::array(), {c.entry}).dump());
         EXPECT_EQ(out.failed, 1) << c.name;
         EXPECT_TRUE(fs::is_empty(outside)) << c.name;

@@ -15,11 +15,10 @@ namespace {
 class UpdateAppCheck : public HomeTest {
 protected:
     void SetUp() override {
-        home.env().setUi(ui);
-        home.env().setHttp(http);
-        Launcher::setShared(launcher);
+        home.env().facilities().ui = ui;
+        home.env().facilities().http = http;
+        env().facilities().launcher = launcher;
     }
-    void TearDown() override { Launcher::setShared(nullptr); }
 
     std::shared_ptr<FakeUi> ui = std::make_shared<FakeUi>();
     std::shared_ptr<FakeHttp> http = std::make_shared<FakeHttp>(home.env().loop());
@@ -63,7 +62,7 @@ TEST_F(UpdateAppCheck, RepliesGiveTheirNoticeAndUpdateOpensTheAddress) {
     for (const auto& c : cases) {
         auto fake = std::make_shared<FakeHttp>(home.env().loop());
         fake->route("/loganal/more/version/getUpdateInfo.action?platform=iphone&version=", c.reply);
-        home.env().setHttp(fake);
+        home.env().facilities().http = fake;
         launcher->opened.clear();
         if (!c.answer.empty())
             ui->answer(c.answer);

@@ -16,7 +16,7 @@ namespace morvane::test {
 
 void UpdateTest::SetUp() {
     http = std::make_shared<FakeHttp>(home.env().loop());
-    home.env().setHttp(http);
+    home.env().facilities().http = http;
     Logger::setEnabled(true);
     Logger::setSink([this](const std::string& line) { log.push_back(line); });
 }

@@ -135,7 +135,7 @@ TEST_F(UpdateThreadsTest, ASwitchMovesToTheSpareCacheAndTheCopyBringsTheOldOneLe
     json second = newRule();
     second["idStr"] = "second-rule";
     http = std::make_shared<FakeHttp>(home.env().loop());
-    home.env().setHttp(http);
+    home.env().facilities().http = http;
     serve(7, changeSet({second}));
     worker().run();
     settle();
@@ -152,7 +152,7 @@ TEST_F(UpdateThreadsTest, ASwitchMovesToTheSpareCacheAndTheCopyBringsTheOldOneLe
 TEST_F(UpdateThreadsTest, AFailedDownloadSwitchesNothing) {
     serve(6, changeSet({newRule()}, {{{"id", "f1"}, {"type", "wap_res"}, {"filename", "fresh.html"}, {"version", 1}}}));
     http = std::make_shared<FakeHttp>(home.env().loop());
-    home.env().setHttp(http);
+    home.env().facilities().http = http;
     http->route(kCheck, ok("6"));
     http->route(
         kChanges,
@@ -220,7 +220,7 @@ TEST_F(UpdateThreadsTest, RequestFailuresAndBadRepliesEndTheCycle) {
     };
     for (const auto& c : cases) {
         http = std::make_shared<FakeHttp>(home.env().loop());
-        home.env().setHttp(http);
+        home.env().facilities().http = http;
         http->route(kCheck, c.check);
         http->route(kChanges, c.changes);
         log.clear();

@@ -2,6 +2,7 @@
 
 #include "platform/FileUtil.h"
 #include "platform/RunLoop.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,18 +12,9 @@
 namespace morvane {
 
 namespace {
-std::string base64(const std::string& data) {
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve(4 * ((data.size() + 2) / 3));
-    for (size_t i = 0; i < data.size(); i += 3) {
-        const size_t n = std::min<size_t>(3, data.size() - i);
-        uint32_t group = 0;
-        for (size_t k = 0; k < 3; ++k)
-            group = (group << 8) | (k < n ? static_cast<unsigned char>(data[i + k]) : 0u);
-        for (size_t k = 0; k < 4; ++k)
-            out += k <= n ? alphabet[(group >> (18 - 6 * k)) & 63] : '=';
-    }
+// base64 in lines of 76 characters, as mail carries it.
+std::string base64Lines(const std::string& data) {
+    const std::string out = text::base64(data);
     std::string wrapped;
     for (size_t i = 0; i < out.size(); i += 76)
         wrapped += out.substr(i, 76) + "\r\n";
@@ -43,7 +35,7 @@ std::string headerValue(const std::string& v) {
     }
     if (ascii)
         return clean;
-    std::string enc = base64(clean);
+    std::string enc = base64Lines(clean);
     std::string flat;
     for (char c : enc)
         if (c != '\r' && c != '\n')
@@ -102,8 +94,8 @@ std::string LinuxComposer::emlText(const Mail& mail, const std::string& boundary
     out += "Subject: " + headerValue(mail.subject) + "\r\n";
     out += "X-Unsent: 1\r\n";
     out += "MIME-Version: 1.0\r\n";
-    std::string body =
-        "Content-Type: " + type + "; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n\r\n" + base64(mail.body);
+    std::string body = "Content-Type: " + type + "; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+                       base64Lines(mail.body);
     if (!mail.attachment) {
         out += body;
         return out;
@@ -114,7 +106,7 @@ std::string LinuxComposer::emlText(const Mail& mail, const std::string& boundary
     out += "--" + boundary + "\r\n";
     out += "Content-Type: " + headerValue(a.mimeType) + "; name=\"" + headerValue(a.fileName) + "\"\r\n";
     out += "Content-Disposition: attachment; filename=\"" + headerValue(a.fileName) + "\"\r\n";
-    out += "Content-Transfer-Encoding: base64\r\n\r\n" + base64(a.data);
+    out += "Content-Transfer-Encoding: base64\r\n\r\n" + base64Lines(a.data);
     out += "--" + boundary + "--\r\n";
     return out;
 }

@@ -28,7 +28,8 @@ public:
     static std::shared_ptr<RootViewController> create();
     std::string screenName() const override { return "RootViewController"; }
 
-    // Makes the camera screen the camera tab presents (the front end's camera and feedback).
+    // Makes the camera screen the camera tab presents (by default on the facility table's
+    // camera and feedback).
     std::function<std::shared_ptr<AVCamViewController>()> makeCamera;
 
     int tabBarButtonSelect = -1;

@@ -6,6 +6,8 @@
 #include "create/QRCodeCreat.h"
 #include "platform/Environment.h"
 #include "platform/FileUtil.h"
+#include "platform/JsonText.h"
+#include "platform/Text.h"
 #include "services/FeedbackEditViewController.h"
 #include "services/FeedbackViewController.h"
 #include "services/MyMessageViewController.h"
@@ -21,10 +23,8 @@ namespace morvane {
 
 namespace {
 
-using shellio::base64;
 using shellio::intOf;
 using shellio::refused;
-using shellio::textOf;
 
 // The card's code as PNG, rendered once per content (every state sent would otherwise
 // render it again).
@@ -213,8 +213,8 @@ nlohmann::json feedbackInput(const std::string& action, const nlohmann::json& in
             editor->category = category;
         else
             editor->category.reset();
-        editor->textField = textOf(in, "text");
-        editor->contactField = textOf(in, "contact");
+        editor->textField = jsonTextOf(in, "text");
+        editor->contactField = jsonTextOf(in, "contact");
         editor->submit();
     } else if (action == "back") {
         // Left unsent in first-use mode: back to the menu.
@@ -273,7 +273,7 @@ std::optional<nlohmann::json> ShellPersonalScreens::describe(const std::shared_p
                               {"second", card->secondLabel()},
                               {"third", card->thirdLabel()},
                               {"text", content},
-                              {"png", base64(cardPng(content))}};
+                              {"png", text::base64(cardPng(content))}};
     }
     if (auto editor = std::dynamic_pointer_cast<MakeCardViewController>(screen))
         return describeEditor(*editor);
@@ -322,7 +322,7 @@ bool ShellPersonalScreens::handles(const std::string& type) {
 }
 
 nlohmann::json ShellPersonalScreens::input(const nlohmann::json& in, WebUi& ui, const std::function<void()>& changed) {
-    const std::string type = textOf(in, "type"), action = textOf(in, "action");
+    const std::string type = jsonTextOf(in, "type"), action = jsonTextOf(in, "action");
     if (type == "card")
         return cardInput(action, in, ui);
     if (type == "messages")

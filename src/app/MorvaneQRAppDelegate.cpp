@@ -1,11 +1,13 @@
-#include "shell/MorvaneQRAppDelegate.h"
+#include "app/MorvaneQRAppDelegate.h"
 
 #include "ScanComponent/HandleScan.h"
 #include "ScanComponent/ShangjieSDK.h"
+#include "account/AccountNumber.h"
 #include "account/Sync.h"
 #include "account/SyncChains.h"
 #include "account/Users.h"
 #include "bridge/CommonWebViewController.h"
+#include "bridge/HandleAct.h"
 #include "bridge/ScanResultViewController.h"
 #include "bridge/UserAgent.h"
 #include "create/HandleDovi.h"
@@ -14,7 +16,10 @@
 #include "platform/Environment.h"
 #include "platform/Preferences.h"
 #include "platform/Reachability.h"
+#include "platform/WeChat.h"
+#include "scanresult/RuleLists.h"
 #include "services/BIPlistManager.h"
+#include "services/DeviceToken.h"
 #include "services/MyMessageViewController.h"
 #include "share/HandleShare.h"
 #include "shop/MorvaneShop.h"
@@ -34,7 +39,14 @@ constexpr int kPartnerParametersTimeoutMs = 10000;
 }
 
 MorvaneQRAppDelegate::MorvaneQRAppDelegate() {
+    hooks.registerWeChat = [] { env().weChat().registerApp(WeChat::kAppId); };
     hooks.fetchPartnerParameters = [] { env().pool().submit([] { shangjieIPAndPort(); }); };
+    hooks.registerForRemoteNotifications = [] { DeviceToken::shared().postToken(DeviceToken::installationToken()); };
+    hooks.handleLaunchNotification = [](const std::string& alert) { DeviceToken::receiveMsg(false, alert); };
+    hooks.becomeActive = [] {
+        if (AccountNumber::pending())
+            AccountNumber::getAccountNumber();
+    };
 }
 
 bool MorvaneQRAppDelegate::shangjieIPAndPort() {
@@ -77,7 +89,10 @@ MorvaneQRAppDelegate::~MorvaneQRAppDelegate() {
         env().notifications().removeObserver(networkObserver_);
 }
 
-void MorvaneQRAppDelegate::registerHandlerClasses() {
+void MorvaneQRAppDelegate::registerClient() {
+    if (registered_)
+        return;
+    registered_ = true;
     HandleDovi::registerClass();
     HandleQrcode::registerClass();
     HandleShare::registerClass();
@@ -86,6 +101,15 @@ void MorvaneQRAppDelegate::registerHandlerClasses() {
     // "生成" on a scanned card's page makes it the personal card.
     ScanResultViewController::setCardOpener(
         [](ScanResultViewController& page) { MyCardViewController::openForScannedText(page.scanResult); });
+    // Pulled history and favourites of a barcode kind are recorded as barcodes: the kinds
+    // are those of the linear-code rules in use.
+    Sync::setOneDCodeKinds([] {
+        std::vector<std::string> kinds;
+        if (auto list = RuleLists::shared().OneDCode_Array())
+            for (const auto& rule : *list)
+                kinds.push_back(rule._type_en);
+        return kinds;
+    });
     // The message exchange the account runs when new messages are due (on Wi-Fi, after a
     // login that reports some): one completion, whichever way it ends.
     Users::setMessageExchange([](std::function<void()> done) {
@@ -100,6 +124,35 @@ void MorvaneQRAppDelegate::registerHandlerClasses() {
         page->titleLabel = title;
         env().ui().present(page);
     });
+    // A stored login is restored, so pages record into the store in use.
+    Users::shared();
+}
+
+void MorvaneQRAppDelegate::applicationDidBecomeActive() {
+    call(hooks.becomeActive);
+}
+
+bool MorvaneQRAppDelegate::handleOpenURL(const std::string&) {
+    return false;
+}
+
+nlohmann::json MorvaneQRAppDelegate::launchReport() const {
+    nlohmann::json commands = nlohmann::json::array();
+    if (registered_)
+        for (const auto& [key, handler] : HandleAct::webViewActions())
+            if (handler)
+                commands.push_back(key);
+    return {{"registered", registered_},
+            {"launched", launched_},
+            {"commands", commands},
+            {"codeKinds", Sync::hasOneDCodeKinds()},
+            {"hooks",
+             {{"registerWeChat", bool(hooks.registerWeChat)},
+              {"fetchPartnerParameters", bool(hooks.fetchPartnerParameters)},
+              {"registerForRemoteNotifications", bool(hooks.registerForRemoteNotifications)},
+              {"handleLaunchNotification", bool(hooks.handleLaunchNotification)},
+              {"becomeActive", bool(hooks.becomeActive)}}},
+            {"watcher", _hostReach != nullptr}};
 }
 
 int MorvaneQRAppDelegate::currentNetworkStatus() {
@@ -118,6 +171,10 @@ void MorvaneQRAppDelegate::postNetworkStatus() {
 }
 
 void MorvaneQRAppDelegate::didFinishLaunching() {
+    if (launched_)
+        return;
+    launched_ = true;
+    registerClient();
     // The agent every web view of the client sends: the platform's own and the client's.
     UserAgent::registerUserAgent();
     call(hooks.registerWeChat);
@@ -141,8 +198,8 @@ void MorvaneQRAppDelegate::didFinishLaunching() {
     call(hooks.registerForRemoteNotifications);
     if (!rootViewController)
         rootViewController = RootViewController::create();
-    call(hooks.handleLaunchNotification);
-    registerHandlerClasses();
+    if (launchNotification && hooks.handleLaunchNotification)
+        hooks.handleLaunchNotification(*launchNotification);
     // A launch with the same client version and its caches in place enters at once; any
     // other (first run, upgrade, pages missing) installs first.
     if (!ResourceCache::isInstallNeeded()) {

@@ -1,6 +1,7 @@
 #pragma once
+#include "app/MorvaneQRAppDelegate.h"
 #include "bridge/ScanResultViewController.h"
-#include "shell/MorvaneQRAppDelegate.h"
+#include "platform/Liveness.h"
 #include "shell/ShellAudioPanel.h"
 #include "shell/ShellChannel.h"
 #include "shell/ShellWebView.h"
@@ -27,9 +28,9 @@ public:
     static std::shared_ptr<ShellSession> create(ShellChannel& channel, ShellWebView::FrameUrl frameUrl);
     ~ShellSession() override;
 
-    // Puts the browser's facilities into the client environment.
+    // Puts the browser's facilities into the client environment's facility table.
     void install();
-    // The application's launch: install or enter, then the camera tab.
+    // The application's launch (app/Launch.h): install or enter, then the camera tab.
     void launch();
 
     // One input of the browser; the answer goes back in the reply.
@@ -49,7 +50,7 @@ public:
 
     // The whole state as the browser draws it.
     nlohmann::json state() const;
-    MorvaneQRAppDelegate& app() { return app_; }
+    MorvaneQRAppDelegate& app() const;
     WebUi& ui() { return *ui_; }
     WebCamera& camera() { return *camera_; }
     // Told whenever a result page's address is ready (the bench's end mark).
@@ -84,8 +85,7 @@ private:
     std::map<int, std::weak_ptr<ShellWebView>> views_;
     int nextView_ = 1;
     bool statePending_ = false;
-    MorvaneQRAppDelegate app_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Liveness liveness_;
 };
 
 } // namespace morvane

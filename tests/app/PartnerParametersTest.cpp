@@ -1,5 +1,5 @@
 #include "ScanComponent/ShangjieSDK.h"
-#include "shell/MorvaneQRAppDelegate.h"
+#include "app/MorvaneQRAppDelegate.h"
 #include "support/FakeHttp.h"
 #include "support/TestHome.h"
 
@@ -11,7 +11,7 @@ namespace {
 class PartnerParameters : public HomeTest {
 protected:
     std::shared_ptr<FakeHttp> http = std::make_shared<FakeHttp>(home.env().loop());
-    void SetUp() override { home.env().setHttp(http); }
+    void SetUp() override { home.env().facilities().http = http; }
     nlohmann::json stored() {
         nlohmann::json out = nlohmann::json::object();
         for (const char* key : {ShangjieSDK::kHostKey, ShangjieSDK::kPortKey, ShangjieSDK::kUidKey})

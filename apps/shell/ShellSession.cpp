@@ -1,35 +1,37 @@
 #include "shell/ShellSession.h"
 
+#include "app/Launch.h"
+
 #include "ScanComponent/AVCamViewController.h"
 #include "ScanComponent/DecodeImageViewController.h"
 #include "ScanComponent/HelpViewController.h"
 #include "ScanComponent/InputViewController.h"
-#include "account/Users.h"
 #include "bridge/AudioView.h"
 #include "bridge/CommonWebViewController.h"
 #include "create/MakeQRViewController.h"
 #include "create/QRViewController.h"
 #include "platform/Environment.h"
 #include "platform/Imaging.h"
+#include "platform/JsonText.h"
 #include "platform/PropertyList.h"
+#include "platform/Text.h"
+#include "platform/linux/LinuxFacilities.h"
 #include "scanresult/ScanType.h"
 #include "shell/ShellForms.h"
 #include "shell/ShellIo.h"
 #include "shell/ShellPersonalScreens.h"
 #include "shell/ShellShareShopScreens.h"
-#include "shell/UpdateApp.h"
 #include "shell/WebFeedback.h"
 #include "shell/WebLauncher.h"
 #include "store/CategaryViewController.h"
+#include "update/UpdateApp.h"
 
 namespace morvane {
 
 namespace {
 
-using shellio::base64;
 using shellio::intOf;
 using shellio::refused;
-using shellio::textOf;
 
 const nlohmann::json kOk = {{"ok", true}};
 
@@ -60,16 +62,20 @@ ShellSession::ShellSession(ShellChannel& channel, ShellWebView::FrameUrl frameUr
       camera_(std::make_shared<WebCamera>(channel)), feedback_(std::make_shared<WebFeedback>(channel)),
       picker_(std::make_shared<WebPicturePicker>(channel)) {}
 
+// The browser's facilities point back at this session's channel: they leave with it, so
+// nothing that runs later (the environment's own teardown included) reaches them.
 ShellSession::~ShellSession() {
     if (!Environment::hasCurrent())
         return;
-    env().setUi(nullptr);
-    Camera::setShared(nullptr);
-    Feedback::setShared(nullptr);
-    PicturePicker::setShared(nullptr);
-    Audio::setShared(nullptr);
-    WebView::setFactory(nullptr);
-    Launcher::setShared(nullptr);
+    Facilities& table = env().facilities();
+    const Facilities defaults = linuxFacilities(env().paths(), env().loop());
+    table.ui = defaults.ui;
+    table.camera = defaults.camera;
+    table.feedback = defaults.feedback;
+    table.picturePicker = defaults.picturePicker;
+    table.audio = defaults.audio;
+    table.webView = defaults.webView;
+    table.launcher = defaults.launcher;
 }
 
 void ShellSession::install() {
@@ -90,22 +96,23 @@ void ShellSession::install() {
         env().loop().post([weak] {
             auto s = weak.lock();
             // Not while the root's own camera is on its way (the loading view shows).
-            if (s && s->ui_->stack().empty() && s->app_.rootViewController &&
-                s->app_.rootViewController->tabBarButtonSelect == RootViewController::kScanTab &&
-                !s->app_.rootViewController->loadingShown)
-                s->app_.rootViewController->pushAVCamViewController();
+            if (s && s->ui_->stack().empty() && s->app().rootViewController &&
+                s->app().rootViewController->tabBarButtonSelect == RootViewController::kScanTab &&
+                !s->app().rootViewController->loadingShown)
+                s->app().rootViewController->pushAVCamViewController();
         });
     };
-    env().setUi(ui_);
-    // A page's "scan" opens the camera screen on the browser's camera too.
-    Camera::setShared(camera_);
-    Feedback::setShared(feedback_);
-    PicturePicker::setShared(picker_);
+    // The camera tab and a page's "scan" film with the browser's camera.
+    Facilities& table = env().facilities();
+    table.ui = ui_;
+    table.camera = camera_;
+    table.feedback = feedback_;
+    table.picturePicker = picker_;
     audio_ = std::make_shared<WebAudio>(env().loop(), channel_);
     audioPanel_ = std::make_unique<ShellAudioPanel>(env().loop(), channel_, audio_);
-    Audio::setShared(audio_);
-    Launcher::setShared(std::make_shared<WebLauncher>(channel_));
-    WebView::setFactory([weak]() -> std::shared_ptr<WebView> {
+    table.audio = audio_;
+    table.launcher = std::make_shared<WebLauncher>(channel_);
+    table.webView = [weak]() -> std::shared_ptr<WebView> {
         auto self = weak.lock();
         if (!self)
             return std::make_shared<HeadlessWebView>();
@@ -116,27 +123,16 @@ void ShellSession::install() {
         });
         self->views_[id] = view;
         return view;
-    });
-    // The handlers of the layers above the bridge join the registry before a page loads,
-    // and a stored login is restored so pages record into the store in use.
-    MorvaneQRAppDelegate::registerHandlerClasses();
-    Users::shared();
+    };
 }
 
 void ShellSession::launch() {
-    app_.rootViewController = RootViewController::create();
-    std::weak_ptr<ShellSession> weak = weak_from_this();
-    app_.rootViewController->makeCamera = [weak]() -> std::shared_ptr<AVCamViewController> {
-        auto self = weak.lock();
-        if (!self)
-            return nullptr;
-        auto screen = AVCamViewController::create(self->camera_, self->feedback_);
-        screen->viewDidLoad();
-        screen->viewWillAppear();
-        return screen;
-    };
-    app_.didFinishLaunching();
+    morvane::launch(LaunchDepth::Application);
     changed();
+}
+
+MorvaneQRAppDelegate& ShellSession::app() const {
+    return application();
 }
 
 void ShellSession::willShow(const std::shared_ptr<Screen>& screen) {
@@ -163,7 +159,7 @@ void ShellSession::willShow(const std::shared_ptr<Screen>& screen) {
 }
 
 void ShellSession::dismissMe(ScanResultViewController& page, bool) {
-    auto& root = app_.rootViewController;
+    auto& root = app().rootViewController;
     for (const auto& shown : root ? root->modalChain : std::vector<std::shared_ptr<Screen>>{}) {
         if (shown.get() == &page) {
             root->dismissMe(shown);
@@ -178,9 +174,8 @@ void ShellSession::changed() {
     if (statePending_)
         return;
     statePending_ = true;
-    std::weak_ptr<bool> alive = alive_;
-    env().loop().post([this, alive] {
-        if (!alive.lock())
+    env().loop().post([this, alive = liveness_.watch()] {
+        if (!alive)
             return;
         statePending_ = false;
         sendState();
@@ -284,7 +279,7 @@ nlohmann::json ShellSession::describe(const WebUi::Shown& shown) const {
     } else if (auto qr = std::dynamic_pointer_cast<QRViewController>(s)) {
         d["kind"] = "qr";
         d["text"] = qr->qrString;
-        d["png"] = qr->qrImageView.shown() ? base64(qr->qrImageView.png) : "";
+        d["png"] = qr->qrImageView.shown() ? text::base64(qr->qrImageView.png) : "";
         d["saved"] = qr->feedback ? nlohmann::json{{"mark", qr->feedback->mark}, {"text", qr->feedback->text}}
                                   : nlohmann::json();
     } else if (auto personal = ShellPersonalScreens::describe(s)) {
@@ -301,14 +296,14 @@ nlohmann::json ShellSession::state() const {
     nlohmann::json screens = nlohmann::json::array();
     for (const auto& shown : ui_->stack())
         screens.push_back(describe(shown));
-    const auto& root = app_.rootViewController;
+    const auto& root = app().rootViewController;
     const AVCamViewController::FeedbackSettings feedback = AVCamViewController::feedbackSettings();
     return {{"tab", root ? root->tabBarButtonSelect : -1},
             {"tabScreen", root ? root->tabScreen : ""},
             {"tabBarHidden", root ? root->tabBarHidden : false},
             {"loading", root ? root->loadingShown : false},
-            {"installing", app_.installed && app_.installProgress < 1},
-            {"installProgress", app_.installProgress},
+            {"installing", app().installed && app().installProgress < 1},
+            {"installProgress", app().installProgress},
             {"screens", screens},
             {"dialogs", ui_->dialogs()},
             {"progress", ui_->progress()},
@@ -369,13 +364,13 @@ void ShellSession::closeTop() {
         web->closeClick();
     else if (ShellShareShopScreens::close(top))
         return;
-    else if (app_.rootViewController)
-        app_.rootViewController->dismissMe(top);
+    else if (app().rootViewController)
+        app().rootViewController->dismissMe(top);
 }
 
 nlohmann::json ShellSession::input(const nlohmann::json& in) {
-    const std::string type = textOf(in, "type");
-    auto& root = app_.rootViewController;
+    const std::string type = jsonTextOf(in, "type");
+    auto& root = app().rootViewController;
     nlohmann::json out = kOk;
     if (type == "answer") {
         if (!ui_->answer(intOf(in, "id"), in.contains("value") ? in["value"] : nlohmann::json()))
@@ -394,7 +389,7 @@ nlohmann::json ShellSession::input(const nlohmann::json& in) {
         auto page = topAs<ScanResultViewController>();
         if (!page)
             return refused("no result page is open");
-        if (textOf(in, "action") == "right")
+        if (jsonTextOf(in, "action") == "right")
             page->rightButtonClick();
         else
             page->back_Button();
@@ -403,14 +398,14 @@ nlohmann::json ShellSession::input(const nlohmann::json& in) {
         auto view = it == views_.end() ? nullptr : it->second.lock();
         if (!view)
             return refused("no such page");
-        view->pageNavigation(textOf(in, "url"));
+        view->pageNavigation(jsonTextOf(in, "url"));
     } else if (type == "manual") {
         auto input = topAs<InputViewController>();
         if (!input)
             return refused("no manual entry is open");
-        const std::string action = textOf(in, "action");
+        const std::string action = jsonTextOf(in, "action");
         if (action == "text") {
-            const std::string text = textOf(in, "text");
+            const std::string text = jsonTextOf(in, "text");
             const size_t length = input->inputTextField.size();
             const bool accepted = input->shouldChangeCharacters(0, length, text);
             out["accepted"] = accepted;
@@ -420,8 +415,8 @@ nlohmann::json ShellSession::input(const nlohmann::json& in) {
     } else if (type == "list") {
         out = listInput(in);
     } else if (type == "my") {
-        auto list = textOf(in, "open") == "favourites" ? MyCollectionViewController(kindNames())
-                                                       : MyHistoryViewController(kindNames());
+        auto list = jsonTextOf(in, "open") == "favourites" ? MyCollectionViewController(kindNames())
+                                                           : MyHistoryViewController(kindNames());
         std::weak_ptr<ShellSession> weak = weak_from_this();
         list->onOpenRecord = [weak](const ScanData& record) {
             if (auto self = weak.lock())
@@ -460,7 +455,7 @@ nlohmann::json ShellSession::cameraInput(const nlohmann::json& in) {
     if (!cam)
         return refused("the camera is not open");
     OverlayView& overlay = *cam->videoPreviewView;
-    const std::string action = textOf(in, "action");
+    const std::string action = jsonTextOf(in, "action");
     if (action == "button") {
         const int tag = intOf(in, "tag");
         if (tag == OverlayView::kBarcodeTag || tag == OverlayView::kQrTag)
@@ -490,14 +485,14 @@ nlohmann::json ShellSession::listInput(const nlohmann::json& in) {
     auto list = topAs<CategaryViewController>();
     if (!list)
         return refused("no list is open");
-    const std::string action = textOf(in, "action");
+    const std::string action = jsonTextOf(in, "action");
     const int section = intOf(in, "section"), row = intOf(in, "row");
     if (action == "kind")
         list->selectKind(size_t(std::max(0, intOf(in, "index", 0))));
     else if (action == "view")
         list->setTableViewSelect(intOf(in, "view", 0));
     else if (action == "search")
-        list->searchTextChanged(textOf(in, "text"));
+        list->searchTextChanged(jsonTextOf(in, "text"));
     else if (action == "more")
         return {{"ok", list->loadNextPage()}};
     else if (action == "delete" && section >= 0 && row >= 0)
@@ -524,11 +519,11 @@ nlohmann::json ShellSession::makeInput(const nlohmann::json& in) {
     auto shown = form->generateQRAction();
     if (!shown)
         return refused("the form was not accepted");
-    return {{"ok", true}, {"text", shown->qrString}, {"png", base64(shown->qrImageView.png)}};
+    return {{"ok", true}, {"text", shown->qrString}, {"png", text::base64(shown->qrImageView.png)}};
 }
 
 nlohmann::json ShellSession::moreInput(const nlohmann::json& in) {
-    const std::string action = textOf(in, "action");
+    const std::string action = jsonTextOf(in, "action");
     if (action == "settings") {
         // The switches write the file the camera reads its feedback from.
         AVCamViewController::FeedbackSettings now = AVCamViewController::feedbackSettings();
@@ -550,7 +545,7 @@ nlohmann::json ShellSession::moreInput(const nlohmann::json& in) {
         return kOk;
     }
     if (action == "version") {
-        UpdateApp::check();
+        UpdateApp().check(nullptr);
         return kOk;
     }
     if (action == "save") {

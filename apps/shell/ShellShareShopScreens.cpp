@@ -3,6 +3,8 @@
 #include "bridge/CommonWebViewController.h"
 #include "bridge/EMWebView.h"
 #include "bridge/ScanResultViewController.h"
+#include "platform/JsonText.h"
+#include "platform/Text.h"
 #include "share/QQWeiBoAuthPage.h"
 #include "share/SendViewController.h"
 #include "shell/ShellIo.h"
@@ -75,7 +77,7 @@ bool describe(const std::shared_ptr<Screen>& screen, nlohmann::json& d, const Vi
         d["kind"] = "send";
         d["title"] = send->titleLabel;
         d["text"] = send->inputText;
-        d["png"] = send->image.empty() ? "" : shellio::base64(send->image);
+        d["png"] = send->image.empty() ? "" : text::base64(send->image);
         d["counterHidden"] = send->textNumberHidden;
         d["sendEnabled"] = send->sendEnabled;
         d["sendAlpha"] = send->sendAlpha;

@@ -4,10 +4,10 @@
 #include "account/Sync.h"
 #include "account/SyncChains.h"
 #include "account/Users.h"
+#include "app/MorvaneQRAppDelegate.h"
 #include "bridge/ScanResultViewController.h"
 #include "platform/Launcher.h"
 #include "services/ClientVersion.h"
-#include "shell/MorvaneQRAppDelegate.h"
 #include "store/CategaryViewController.h"
 #include "support/FakeLauncher.h"
 #include "support/FakeUi.h"
@@ -45,8 +45,8 @@ class RootNavigation : public UpdateTest {
 protected:
     void SetUp() override {
         UpdateTest::SetUp();
-        home.env().setUi(ui);
-        Launcher::setShared(launcher);
+        home.env().facilities().ui = ui;
+        env().facilities().launcher = launcher;
         http->route("need-update209.action", answer(200, "0"));
         root->makeCamera = [this] {
             auto camera =

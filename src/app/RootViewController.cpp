@@ -1,4 +1,4 @@
-#include "shell/RootViewController.h"
+#include "app/RootViewController.h"
 
 #include "ScanComponent/DecodeImageViewController.h"
 #include "ScanComponent/HelpViewController.h"
@@ -18,6 +18,14 @@ std::shared_ptr<RootViewController> RootViewController::create() {
     root->entry.selectTab = [weak](int index) {
         if (auto self = weak.lock())
             self->selectTabBarButton(index);
+    };
+    // The camera tab films with the front end's camera and tells a read code with its
+    // feedback, both from the facility table.
+    root->makeCamera = [] {
+        auto screen = AVCamViewController::create(env().facilities().camera, env().facilities().feedback);
+        screen->viewDidLoad();
+        screen->viewWillAppear();
+        return screen;
     };
     return root;
 }

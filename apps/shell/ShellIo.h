@@ -9,11 +9,7 @@ namespace morvane::shellio {
 
 // The integer under `key`, or `fallback` when there is none.
 int intOf(const nlohmann::json& in, const char* key, int fallback = -1);
-// The text under `key`, or "".
-std::string textOf(const nlohmann::json& in, const char* key);
 // The answer to an input that was refused, with its reason.
 nlohmann::json refused(const std::string& why);
-// Bytes (a PNG) as base64, as the page puts them in a data: address.
-std::string base64(const std::string& bytes);
 
 } // namespace morvane::shellio

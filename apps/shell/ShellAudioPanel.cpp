@@ -1,6 +1,8 @@
 #include "shell/ShellAudioPanel.h"
 
 #include "bridge/AudioView.h"
+#include "platform/JsonText.h"
+#include "platform/Text.h"
 #include "shell/ShellIo.h"
 
 namespace morvane {
@@ -8,7 +10,6 @@ namespace morvane {
 namespace {
 
 using shellio::refused;
-using shellio::textOf;
 
 nlohmann::json button(const AudioView::Button& b) {
     return {{"title", b.title}, {"color", b.titleColor}, {"hidden", b.hidden}};
@@ -45,7 +46,7 @@ std::optional<nlohmann::json> ShellAudioPanel::describe(const std::shared_ptr<Sc
 }
 
 nlohmann::json ShellAudioPanel::input(const nlohmann::json& in, const std::shared_ptr<Screen>& top) {
-    const std::string action = textOf(in, "action");
+    const std::string action = jsonTextOf(in, "action");
     if (action == "microphone") {
         audio_->setMicrophone(in.value("available", false));
         return {{"ok", true}};
