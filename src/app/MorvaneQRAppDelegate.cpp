@@ -9,6 +9,7 @@
 #include "bridge/CommonWebViewController.h"
 #include "bridge/HandleAct.h"
 #include "bridge/ScanResultViewController.h"
+#include "bridge/Url.h"
 #include "bridge/UserAgent.h"
 #include "create/HandleDovi.h"
 #include "create/HandleQrcode.h"
@@ -16,6 +17,7 @@
 #include "platform/Environment.h"
 #include "platform/Preferences.h"
 #include "platform/Reachability.h"
+#include "platform/SinaWeibo.h"
 #include "platform/WeChat.h"
 #include "scanresult/RuleLists.h"
 #include "services/BIPlistManager.h"
@@ -23,6 +25,7 @@
 #include "services/MyMessageViewController.h"
 #include "share/HandleShare.h"
 #include "shop/MorvaneShop.h"
+#include "shop/QrPayOrder.h"
 #include "update/ResourceCache.h"
 
 namespace morvane {
@@ -132,8 +135,25 @@ void MorvaneQRAppDelegate::applicationDidBecomeActive() {
     call(hooks.becomeActive);
 }
 
-bool MorvaneQRAppDelegate::handleOpenURL(const std::string&) {
-    return false;
+bool MorvaneQRAppDelegate::handleOpenURL(const std::string& address) {
+    if (address.empty())
+        return false;
+    const std::string scheme = url::scheme(address);
+    if (scheme == QrPayOrder::kScheme) {
+        QrPayOrder::shared().handleOpenURL(address);
+        return true;
+    }
+    if (scheme == "tavo") {
+        if (rootViewController)
+            rootViewController->tavoHandleWithResultString(address);
+        return true;
+    }
+    if (scheme == WeChat::kAppId)
+        return env().weChat().handleOpenURL(address);
+    if (scheme != "client")
+        return env().sinaWeibo().handleOpenURL(address);
+    env().notifications().post(RootViewController::kClientHandle, {{"url", address}});
+    return true;
 }
 
 nlohmann::json MorvaneQRAppDelegate::launchReport() const {

@@ -64,8 +64,10 @@ public:
     // The application became active (after the launch, and whenever a front end's window
     // comes back into view).
     void applicationDidBecomeActive();
-    // An address another program hands the client; true when it was taken. Nothing is
-    // taken yet.
+    // An address another program hands the client; true when it was taken: a payment's
+    // return ("morvaneshop") to the shop, a "tavo" address to a result page, WeChat's and
+    // other schemes to their libraries, a "client" command to the root controller
+    // ("kClientHandle"), which asks the user before it runs.
     bool handleOpenURL(const std::string& url);
     // What the launch has set up so far, for diagnostics and the launch test: "commands"
     // (the registered command keys, sorted), "codeKinds" (sync knows the barcode kinds),

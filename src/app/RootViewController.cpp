@@ -3,9 +3,12 @@
 #include "ScanComponent/DecodeImageViewController.h"
 #include "ScanComponent/HelpViewController.h"
 #include "ScanComponent/InputViewController.h"
+#include "bridge/HandleAct.h"
 #include "bridge/ScanResultViewController.h"
+#include "bridge/Url.h"
 #include "platform/Environment.h"
 #include "platform/Preferences.h"
+#include "platform/Text.h"
 #include "services/DeviceToken.h"
 #include "services/MyMessageViewController.h"
 #include "update/ResourceCache.h"
@@ -19,6 +22,10 @@ std::shared_ptr<RootViewController> RootViewController::create() {
         if (auto self = weak.lock())
             self->selectTabBarButton(index);
     };
+    root->clientObserver_ = env().notifications().addObserver(kClientHandle, [weak](const nlohmann::json& info) {
+        if (auto self = weak.lock())
+            self->handleClientUrl(info.value("url", ""));
+    });
     // The camera tab films with the front end's camera and tells a read code with its
     // feedback, both from the facility table.
     root->makeCamera = [] {
@@ -32,6 +39,34 @@ std::shared_ptr<RootViewController> RootViewController::create() {
 
 void RootViewController::enter() {
     entry.enter();
+}
+
+RootViewController::~RootViewController() {
+    if (clientObserver_ && Environment::hasCurrent())
+        env().notifications().removeObserver(clientObserver_);
+}
+
+void RootViewController::tavoHandleWithResultString(const std::string& text) {
+    present(ScanResultViewController::fromTavo(text));
+}
+
+void RootViewController::handleClientUrl(const std::string& address) {
+    const std::string key = url::host(address);
+    auto handler = key.empty() ? nullptr : HandleAct::handlerFor(key);
+    if (!handler)
+        return; // no command of that name: nothing happens
+    const std::optional<std::string> query = text::percentDecode(url::query(address));
+    std::weak_ptr<RootViewController> weak = weak_from_this();
+    env().ui().alert("温馨提示", "另一个程序请求执行“" + key + "”，是否继续?", std::string("取消"), {"继续"},
+                     [weak, handler, address, query](int index) {
+                         auto self = weak.lock();
+                         if (index != 1 || !self)
+                             return;
+                         handler->actionUrl = address;
+                         handler->query = query && text::isValidUtf8(*query) ? query : std::nullopt;
+                         auto host = std::dynamic_pointer_cast<HostController>(self->lastModalViewController());
+                         handler->performActionWithController(host.get(), true);
+                     });
 }
 
 void RootViewController::selectTabBarButton(int index) {

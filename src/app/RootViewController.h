@@ -1,5 +1,6 @@
 #pragma once
 #include "ScanComponent/AVCamViewController.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Ui.h"
 #include "update/ClientEntry.h"
 
@@ -63,6 +64,15 @@ public:
     // The personal screen's message entry image, asked afresh each time "My" comes into view.
     std::string messageImage;
 
+    // A "tavo" address another program handed over: its whole text opens a result page,
+    // as a QR code's would, without a history record.
+    void tavoHandleWithResultString(const std::string& text);
+    // A "client" address another program handed over ("kClientHandle"): the page command
+    // named by its host, given the address and its unescaped query, on the top-most screen.
+    // Such an address is not to be trusted: the user is asked first, whatever the command.
+    void handleClientUrl(const std::string& url);
+    static constexpr const char* kClientHandle = "kClientHandle";
+
     // The modal chain of screens the root presented, the last on top.
     std::vector<std::shared_ptr<Screen>> modalChain;
     std::shared_ptr<Screen> lastModalViewController() const;
@@ -72,8 +82,11 @@ public:
     void avCamViewController(AVCamViewController& camera, const std::string& type, const std::string& result) override;
     void avCamViewController(AVCamViewController& camera, int bType, int dType) override;
 
+    ~RootViewController() override;
+
 private:
     RootViewController() = default;
+    NotificationCenter::Token clientObserver_ = 0;
     void present(std::shared_ptr<Screen> screen);
     void dismissCamera();
     void dismissTop();

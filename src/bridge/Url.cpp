@@ -36,6 +36,28 @@ bool isWellFormed(const std::string& s) {
     return true;
 }
 
+std::string host(const std::string& s) {
+    const std::string sch = scheme(s);
+    if (sch.empty() || s.compare(sch.size(), 3, "://") != 0)
+        return "";
+    const size_t start = sch.size() + 3;
+    const size_t end = s.find_first_of("/?#", start);
+    std::string authority = s.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (const size_t at = authority.rfind('@'); at != std::string::npos)
+        authority = authority.substr(at + 1);
+    if (const size_t colon = authority.find(':'); colon != std::string::npos)
+        authority = authority.substr(0, colon);
+    return authority;
+}
+
+std::string query(const std::string& s) {
+    const size_t mark = s.find('?');
+    if (mark == std::string::npos)
+        return "";
+    const size_t end = s.find('#', mark);
+    return s.substr(mark + 1, end == std::string::npos ? std::string::npos : end - mark - 1);
+}
+
 std::string scheme(const std::string& s) {
     if (s.empty() || !std::isalpha(static_cast<unsigned char>(s[0])))
         return "";

@@ -36,6 +36,9 @@ public:
     // A request with the text "status" and the picture "pic" (PNG).
     virtual void requestWithPath(const std::string& path, const std::string& status, const std::string& picPng,
                                  const std::string& method) = 0;
+    // An address the Sina Weibo application handed back to the client; true when the
+    // library took it.
+    virtual bool handleOpenURL(const std::string& url) = 0;
 };
 
 // Sina Weibo has no library on Linux: it is not installed, so every login fails (on the
@@ -48,6 +51,7 @@ public:
     void logIn() override;
     void logOut() override;
     void requestWithPath(const std::string& path, const std::string&, const std::string&, const std::string&) override;
+    bool handleOpenURL(const std::string&) override { return false; }
 
 private:
     Delegate* delegate_ = nullptr;

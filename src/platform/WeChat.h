@@ -27,6 +27,8 @@ public:
     virtual bool isWXAppSupportApi() = 0;
     // Sends a request that is not text only; false when it could not be handed over.
     virtual bool sendReq(const MediaMessage& message, int scene) = 0;
+    // An address the WeChat application handed back to the client; true when taken.
+    virtual bool handleOpenURL(const std::string& url) = 0;
 };
 
 // WeChat has no library on Linux: it is never installed and sends nothing.
@@ -36,6 +38,7 @@ public:
     bool isWXAppInstalled() override { return false; }
     bool isWXAppSupportApi() override { return false; }
     bool sendReq(const MediaMessage&, int) override { return false; }
+    bool handleOpenURL(const std::string&) override { return false; }
 };
 
 } // namespace morvane

@@ -103,14 +103,11 @@ TEST_F(Launch, TheClientDepthRegistersWithoutLaunchingTheApplication) {
 
 // The push that started the client is kept as a message, without an alert; a registration
 // that awaits its account number asks again when the client becomes active.
-TEST_F(Launch, TheLaunchNotificationIsKeptSilentlyAndBecomingActivePollsAPendingRegistration) {
+TEST_F(Launch, TheLaunchNotificationIsKeptWithoutAnAlert) {
+    install(); // a launch after the first, which enters at once
     auto ui = std::make_shared<FakeUi>();
     home.env().facilities().ui = ui;
-    // A registration that awaits its account number: an identity and no number.
-    home.env().preferences().set(Users::kUserIMEI, "IMEI-PENDING");
-    Users::shared().setUserStatus(Users::Registered);
-    MorvaneQRAppDelegate& app = application();
-    app.launchNotification = "新的活动";
+    application().launchNotification = "新的活动";
     launch(LaunchDepth::Application);
     settle();
     bool kept = false;
@@ -120,5 +117,17 @@ TEST_F(Launch, TheLaunchNotificationIsKeptSilentlyAndBecomingActivePollsAPending
     EXPECT_TRUE(kept) << "the push that started the client is a message";
     for (const auto& alert : ui->of("alert"))
         EXPECT_NE(alert.title, DeviceToken::kNoticeTitle) << "and raises no alert";
-    EXPECT_EQ(http->requestsTo(AccountNumber::kPath).size(), 1u) << "becoming active asked for the number";
+}
+
+TEST_F(Launch, BecomingActivePollsAPendingRegistration) {
+    install();
+    // A registration that awaits its account number: an identity and no number.
+    home.env().preferences().set(Users::kUserIMEI, "IMEI-PENDING");
+    Users::shared().setUserStatus(Users::Registered);
+    launch(LaunchDepth::Application);
+    settle();
+    EXPECT_TRUE(http->requestsTo(AccountNumber::kPath).empty());
+    home.clock().advance(AccountNumber::kIntervalMs);
+    settle();
+    EXPECT_EQ(http->requestsTo(AccountNumber::kPath).size(), 1u) << "becoming active started the poll";
 }

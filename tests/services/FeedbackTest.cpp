@@ -13,7 +13,7 @@ using json = nlohmann::json;
 
 namespace {
 
-class Feedback : public HomeTest {
+class FeedbackScreens : public HomeTest {
 protected:
     void SetUp() override {
         home.env().facilities().ui = ui;
@@ -52,7 +52,7 @@ json items(int n, int from = 0) {
 
 } // namespace
 
-TEST_F(Feedback, SubmissionIsRefusedWithoutCategoryOrText) {
+TEST_F(FeedbackScreens, SubmissionIsRefusedWithoutCategoryOrText) {
     struct Case {
         std::optional<int> category;
         std::string text, message;
@@ -78,7 +78,7 @@ TEST_F(Feedback, SubmissionIsRefusedWithoutCategoryOrText) {
     EXPECT_TRUE(http->requests().empty());
 }
 
-TEST_F(Feedback, ContactIsSentAsPhoneQqOrEmailByItsForm) {
+TEST_F(FeedbackScreens, ContactIsSentAsPhoneQqOrEmailByItsForm) {
     struct Case {
         std::string contact, phone, qq, email;
     } cases[] = {
@@ -111,7 +111,7 @@ TEST_F(Feedback, ContactIsSentAsPhoneQqOrEmailByItsForm) {
     }
 }
 
-TEST_F(Feedback, OnlyAnAcceptedSubmissionIsThankedAndClosesAfterThreeSeconds) {
+TEST_F(FeedbackScreens, OnlyAnAcceptedSubmissionIsThankedAndClosesAfterThreeSeconds) {
     struct Case {
         HttpResponse reply;
         std::string title, message;
@@ -145,7 +145,7 @@ TEST_F(Feedback, OnlyAnAcceptedSubmissionIsThankedAndClosesAfterThreeSeconds) {
     }
 }
 
-TEST_F(Feedback, ListPagesByFiveUntilTheTotalAndCutsTheTime) {
+TEST_F(FeedbackScreens, ListPagesByFiveUntilTheTotalAndCutsTheTime) {
     http->route("guestbook/list.action", [](const HttpRequest& r) {
         const bool second = r.url.find("&start=5&") != std::string::npos;
         json list = second ? items(2, 5) : items(5);
@@ -179,7 +179,7 @@ TEST_F(Feedback, ListPagesByFiveUntilTheTotalAndCutsTheTime) {
     EXPECT_EQ(http->requests().size(), 2u);
 }
 
-TEST_F(Feedback, ListRepliesThatAreEmptyMalformedOrMissing) {
+TEST_F(FeedbackScreens, ListRepliesThatAreEmptyMalformedOrMissing) {
     struct Case {
         HttpResponse reply;
         bool editorOpens;

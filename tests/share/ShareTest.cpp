@@ -28,6 +28,7 @@ public:
     bool installed = true;
     std::vector<std::pair<MediaMessage, int>> sent;
     bool registerApp(const std::string&) override { return true; }
+    bool handleOpenURL(const std::string&) override { return false; }
     bool isWXAppInstalled() override { return installed; }
     bool isWXAppSupportApi() override { return true; }
     bool sendReq(const MediaMessage& m, int scene) override {
