@@ -268,7 +268,7 @@ TEST_F(ShellSessionTest, ThePagesRecordingPanelRecordsTheBrowsersMicrophoneWhile
     EXPECT_TRUE(top()["use"]["hidden"]);
     EXPECT_FALSE(session->sound(std::string(400, '\x10'))["ok"]);
 
-    send({{"type", "audio"}, {"action", "microphone"}, {"available", true}});
+    send({{"type", "microphone"}, {"available", true}});
     send({{"type", "audio"}, {"action", "down"}});
     ASSERT_EQ(events("audio").back()["action"], "record");
     EXPECT_EQ(top()["record"]["title"], "松手结束");
