@@ -1,34 +1,30 @@
 #pragma once
 #include "platform/RunLoop.h"
-#include "platform/Ui.h"
 #include "shell/ShellChannel.h"
 #include "shell/WebAudio.h"
 
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <optional>
 
 namespace morvane {
 
 class AudioView;
 
-// The recording panel of a page's "audio" command in the browser: what the page draws of
-// it, what its inputs do, and a watch that has the state sent again while the panel's
-// level and times move (they change on the panel's own timers, not on an input):
-//   {"type": "audio", "action": "microphone", "available": true | false}
+// The recording panel of a page's "audio" command in the browser. Its screen adapter
+// (kind "audio", in this file) draws it and takes its inputs:
 //   {"type": "audio", "action": "down" | "up" | "play" | "rerecord" | "use" | "cancel"}
-// When a watched panel has gone the page is told to let its microphone go.
+// The panel's level and times move on its own timers, not on an input: a watch has the
+// state sent again while they move, and when the watched panel has gone the page is told
+// to let its microphone go.
 class ShellAudioPanel {
 public:
     static constexpr int64_t kWatchMs = 100;
 
     ShellAudioPanel(RunLoop& loop, ShellChannel& channel, std::shared_ptr<WebAudio> audio);
 
-    // The description of `screen` when it is the panel; nothing otherwise.
-    static std::optional<nlohmann::json> describe(const std::shared_ptr<Screen>& screen);
-    // One "audio" input; `top` is the screen on top.
-    nlohmann::json input(const nlohmann::json& in, const std::shared_ptr<Screen>& top);
+    // What the page draws of a panel.
+    static nlohmann::json describe(const AudioView& panel);
     // Watches a panel just shown until it goes; `changed` when what it shows has moved.
     void watch(const std::shared_ptr<AudioView>& panel, std::function<void()> changed);
 

@@ -1,5 +1,5 @@
-#include "shell/ShellPersonalScreens.h"
-
+// The personal screens in the browser: the business card and its editor, the messages,
+// and the feedback list and form, each opened from an entry of "My" or "More".
 #include "account/Users.h"
 #include "create/MakeCardViewController.h"
 #include "create/MyCardViewController.h"
@@ -13,13 +13,13 @@
 #include "services/MyMessageViewController.h"
 #include "services/ToAppstore.h"
 #include "shell/ShellIo.h"
+#include "shell/ShellScreens.h"
 #include "shell/WebUi.h"
-#include "store/MessageDB.h"
 
 #include <iterator>
 #include <map>
 
-namespace morvane {
+namespace morvane::shellscreens {
 
 namespace {
 
@@ -61,176 +61,17 @@ nlohmann::json describeEditor(const MakeCardViewController& editor) {
         fields.push_back({{"id", kCardFields[i].name},
                           {"value", editor.*kCardFields[i].value},
                           {"limit", MakeCardViewController::limit(MakeCardViewController::Field(i))}});
-    return {{"kind", "cardEditor"},
-            {"fields", fields},
+    return {{"fields", fields},
             {"identityKind", editor.identityKind},
             {"noteKind", editor.noteKind},
             {"fromCard", editor._isFromCard},
             {"fromScan", editor._isFromScan}};
 }
 
-void applyEditorFields(MakeCardViewController& editor, const nlohmann::json& values) {
-    if (!values.is_object())
-        return;
-    for (size_t i = 0; i < std::size(kCardFields); ++i) {
-        auto it = values.find(kCardFields[i].name);
-        if (it != values.end() && it->is_string())
-            editor.*kCardFields[i].value =
-                ShellPersonalScreens::typed(int(i), editor.*kCardFields[i].value, it->get<std::string>());
-    }
-}
-
-nlohmann::json message(const MessageData& m) {
-    return {{"id", m._id},
-            {"time", m._time.value_or("")},
-            {"title", m._title.value_or("")},
-            {"content", m._content.value_or("")},
-            {"read", m._isreaded != 0}};
-}
-
-template <class T> std::shared_ptr<T> topAs(WebUi& ui) {
-    return std::dynamic_pointer_cast<T>(ui.top());
-}
-
-nlohmann::json cardInput(const std::string& action, const nlohmann::json& in, WebUi& ui) {
-    if (action == "open") {
-        auto screen = std::make_shared<MyCardViewController>();
-        ui.push(screen); // onto "My": its back pops it
-        screen->viewDidLoad();
-        return {{"ok", true}};
-    }
-    if (auto card = topAs<MyCardViewController>(ui)) {
-        if (action == "edit")
-            card->editClick();
-        else if (action == "delete")
-            card->delCell();
-        else if (action == "back")
-            card->clickBack();
-        else
-            return refused("unknown card action");
-        return {{"ok", true}};
-    }
-    auto editor = topAs<MakeCardViewController>(ui);
-    if (!editor)
-        return refused("no card is open");
-    applyEditorFields(*editor, in.value("fields", nlohmann::json::object()));
-    if (action == "save") {
-        return {{"ok", editor->makeUpCard()}};
-    } else if (action == "identity" || action == "note") {
-        const bool identity = action == "identity";
-        std::weak_ptr<MakeCardViewController> weak = editor;
-        const std::vector<std::string> kinds =
-            identity ? std::vector<std::string>{"公司", "学校"} : std::vector<std::string>{"QQ", "MSN", "微信"};
-        ui.actionSheet("", "取消", kinds, [weak, identity](int index) {
-            if (auto self = weak.lock())
-                identity ? self->identityKindChosen(index) : self->noteKindChosen(index);
-        });
-    } else if (action == "back") {
-        editor->clickBack();
-    } else if (action != "fields") {
-        return refused("unknown card action");
-    }
-    return {{"ok", true}};
-}
-
-nlohmann::json messagesInput(const std::string& action, const nlohmann::json& in, WebUi& ui) {
-    if (action == "open") {
-        auto screen = std::make_shared<MyMessageViewController>();
-        screen->loadData();
-        ui.push(screen);
-        return {{"ok", true}};
-    }
-    auto screen = topAs<MyMessageViewController>(ui);
-    if (!screen)
-        return refused("the messages are not open");
-    const int section = intOf(in, "section"), row = intOf(in, "row");
-    if (action == "read" && section >= 0 && row >= 0)
-        return {{"ok", screen->openMessage(size_t(section), size_t(row))}};
-    if (action == "delete" && section >= 0 && row >= 0)
-        return {{"ok", screen->deleteMessage(size_t(section), size_t(row))}};
-    if (action == "edit")
-        screen->toggleEditing();
-    else if (action == "back")
-        ui.pop();
-    else
-        return refused("unknown messages action");
-    return {{"ok", true}};
-}
-
-std::shared_ptr<FeedbackEditViewController>
-feedbackEditor(WebUi& ui, std::shared_ptr<FeedbackEditViewController> editor, const std::function<void()>& changed) {
-    WebUi* shown = &ui;
-    std::weak_ptr<FeedbackEditViewController> weak = editor;
-    editor->finished = [shown, weak, changed](bool sent) {
-        auto self = weak.lock();
-        if (!sent || !self || shown->top() != self)
-            return changed();
-        // Sent: the form closes and the list below reloads from its start.
-        shown->pop();
-        if (auto list = std::dynamic_pointer_cast<FeedbackViewController>(shown->top())) {
-            list->start = 0;
-            list->load();
-        }
-        changed();
-    };
-    ui.push(editor);
-    return editor;
-}
-
-nlohmann::json feedbackInput(const std::string& action, const nlohmann::json& in, WebUi& ui,
-                             const std::function<void()>& changed) {
-    if (action == "rate")
-        return {{"ok", ToAppstore::open()}};
-    if (action == "open") {
-        auto list = std::make_shared<FeedbackViewController>();
-        list->accountNumber = Users::shared().userAccount();
-        WebUi* shown = &ui;
-        list->openEditor = [shown, changed](std::shared_ptr<FeedbackEditViewController> editor) {
-            feedbackEditor(*shown, std::move(editor), changed);
-        };
-        list->loaded = [changed](bool) { changed(); };
-        ui.push(list);
-        list->open();
-        return {{"ok", true}};
-    }
-    if (auto list = topAs<FeedbackViewController>(ui)) {
-        if (action == "more")
-            return {{"ok", list->loadMore()}};
-        if (action == "write")
-            feedbackEditor(ui, std::make_shared<FeedbackEditViewController>(list->accountNumber), changed);
-        else if (action == "back")
-            ui.pop();
-        else
-            return refused("unknown feedback action");
-        return {{"ok", true}};
-    }
-    auto editor = topAs<FeedbackEditViewController>(ui);
-    if (!editor)
-        return refused("no feedback is open");
-    if (action == "send") {
-        const int category = intOf(in, "category", 0);
-        if (category >= 1 && category <= int(FeedbackEditViewController::categories().size()))
-            editor->category = category;
-        else
-            editor->category.reset();
-        editor->textField = jsonTextOf(in, "text");
-        editor->contactField = jsonTextOf(in, "contact");
-        editor->submit();
-    } else if (action == "back") {
-        // Left unsent in first-use mode: back to the menu.
-        const bool firstUse = editor->firstUse;
-        ui.pop();
-        if (firstUse && topAs<FeedbackViewController>(ui))
-            ui.pop();
-    } else {
-        return refused("unknown feedback action");
-    }
-    return {{"ok", true}};
-}
-
-} // namespace
-
-std::string ShellPersonalScreens::typed(int field, const std::string& current, const std::string& wanted) {
+// A card field as typed from `current` to `wanted`, one character at a time, as the
+// editor takes typing: a deletion always, an insertion only while the field is not
+// above its limit (so at most one character past it).
+std::string typed(int field, const std::string& current, const std::string& wanted) {
     if (field < 0 || field >= MakeCardViewController::FieldCount)
         return current;
     if (wanted.size() <= current.size())
@@ -264,20 +105,123 @@ std::string ShellPersonalScreens::typed(int field, const std::string& current, c
     return before + middle + after;
 }
 
-std::optional<nlohmann::json> ShellPersonalScreens::describe(const std::shared_ptr<Screen>& screen) {
-    if (auto card = std::dynamic_pointer_cast<MyCardViewController>(screen)) {
-        const std::string content = card->qrContent();
-        return nlohmann::json{{"kind", "card"},
-                              {"hasCard", card->cardMessageRoot.has_value()},
-                              {"first", card->firstLabel()},
-                              {"second", card->secondLabel()},
-                              {"third", card->thirdLabel()},
-                              {"text", content},
-                              {"png", text::base64(cardPng(content))}};
+void applyEditorFields(MakeCardViewController& editor, const nlohmann::json& values) {
+    if (!values.is_object())
+        return;
+    for (size_t i = 0; i < std::size(kCardFields); ++i) {
+        auto it = values.find(kCardFields[i].name);
+        if (it != values.end() && it->is_string())
+            editor.*kCardFields[i].value = typed(int(i), editor.*kCardFields[i].value, it->get<std::string>());
     }
-    if (auto editor = std::dynamic_pointer_cast<MakeCardViewController>(screen))
-        return describeEditor(*editor);
-    if (auto messages = std::dynamic_pointer_cast<MyMessageViewController>(screen)) {
+}
+
+nlohmann::json message(const MessageData& m) {
+    return {{"id", m._id},
+            {"time", m._time.value_or("")},
+            {"title", m._title.value_or("")},
+            {"content", m._content.value_or("")},
+            {"read", m._isreaded != 0}};
+}
+
+const nlohmann::json kOk = {{"ok", true}};
+
+// Opened by {"type": "card", "action": "open"} (pushed onto "My": its back pops it); its
+// inputs are {"type": "card", "action": "edit" | "delete" | "back"}.
+class Card : public ShellScreenAdapter {
+public:
+    std::string kind() const override { return "card"; }
+
+    nlohmann::json describe(const std::shared_ptr<Screen>& screen, const ShellScreenContext&) const override {
+        const auto card = as<MyCardViewController>(screen);
+        const std::string content = card->qrContent();
+        return {{"hasCard", card->cardMessageRoot.has_value()},
+                {"first", card->firstLabel()},
+                {"second", card->secondLabel()},
+                {"third", card->thirdLabel()},
+                {"text", content},
+                {"png", text::base64(cardPng(content))}};
+    }
+
+    std::optional<nlohmann::json> open(const nlohmann::json& in, ShellScreenContext& context) const override {
+        if (jsonTextOf(in, "type") != "card" || jsonTextOf(in, "action") != "open")
+            return std::nullopt;
+        auto screen = std::make_shared<MyCardViewController>();
+        context.ui().push(screen);
+        screen->viewDidLoad();
+        return kOk;
+    }
+
+    std::optional<nlohmann::json> input(const std::shared_ptr<Screen>& screen, const nlohmann::json& in,
+                                        ShellScreenContext&) const override {
+        if (jsonTextOf(in, "type") != "card")
+            return std::nullopt;
+        const auto card = as<MyCardViewController>(screen);
+        const std::string action = jsonTextOf(in, "action");
+        if (action == "edit")
+            card->editClick();
+        else if (action == "delete")
+            card->delCell();
+        else if (action == "back")
+            card->clickBack();
+        else
+            return refused("unknown card action");
+        return kOk;
+    }
+
+    void close(const std::shared_ptr<Screen>& screen, ShellScreenContext&) const override {
+        as<MyCardViewController>(screen)->clickBack();
+    }
+};
+
+// {"type": "card", "action": "fields" | "save" | "identity" | "note" | "back", "fields": {...}}:
+// the fields as typed come with every action.
+class CardEditor : public ShellScreenAdapter {
+public:
+    std::string kind() const override { return "cardEditor"; }
+
+    nlohmann::json describe(const std::shared_ptr<Screen>& screen, const ShellScreenContext&) const override {
+        return describeEditor(*as<MakeCardViewController>(screen));
+    }
+
+    std::optional<nlohmann::json> input(const std::shared_ptr<Screen>& screen, const nlohmann::json& in,
+                                        ShellScreenContext& context) const override {
+        if (jsonTextOf(in, "type") != "card")
+            return std::nullopt;
+        const auto editor = as<MakeCardViewController>(screen);
+        const std::string action = jsonTextOf(in, "action");
+        applyEditorFields(*editor, in.value("fields", nlohmann::json::object()));
+        if (action == "save") {
+            return nlohmann::json{{"ok", editor->makeUpCard()}};
+        } else if (action == "identity" || action == "note") {
+            const bool identity = action == "identity";
+            std::weak_ptr<MakeCardViewController> weak = editor;
+            const std::vector<std::string> kinds =
+                identity ? std::vector<std::string>{"公司", "学校"} : std::vector<std::string>{"QQ", "MSN", "微信"};
+            context.ui().actionSheet("", "取消", kinds, [weak, identity](int index) {
+                if (auto self = weak.lock())
+                    identity ? self->identityKindChosen(index) : self->noteKindChosen(index);
+            });
+        } else if (action == "back") {
+            editor->clickBack();
+        } else if (action != "fields") {
+            return refused("unknown card action");
+        }
+        return kOk;
+    }
+
+    void close(const std::shared_ptr<Screen>& screen, ShellScreenContext&) const override {
+        as<MakeCardViewController>(screen)->clickBack();
+    }
+};
+
+// Opened by {"type": "messages", "action": "open"}; its inputs are
+// {"type": "messages", "action": "read" | "delete" (section, row) | "edit" | "back"}.
+class Messages : public ShellScreenAdapter {
+public:
+    std::string kind() const override { return "messages"; }
+
+    nlohmann::json describe(const std::shared_ptr<Screen>& screen, const ShellScreenContext&) const override {
+        const auto messages = as<MyMessageViewController>(screen);
         nlohmann::json sections = nlohmann::json::array();
         for (const auto& group : messages->sections()) {
             nlohmann::json rows = nlohmann::json::array();
@@ -285,14 +229,71 @@ std::optional<nlohmann::json> ShellPersonalScreens::describe(const std::shared_p
                 rows.push_back(message(m));
             sections.push_back({{"date", group.front()._date.value_or("")}, {"messages", rows}});
         }
-        return nlohmann::json{
-            {"kind", "messages"},
-            {"title", MyMessageViewController::kTitle},
-            {"sections", sections},
-            {"editing", messages->isEditing()},
-            {"edit", {{"hidden", messages->editButtonHidden()}, {"title", messages->editButtonTitle()}}}};
+        return {{"title", MyMessageViewController::kTitle},
+                {"sections", sections},
+                {"editing", messages->isEditing()},
+                {"edit", {{"hidden", messages->editButtonHidden()}, {"title", messages->editButtonTitle()}}}};
     }
-    if (auto list = std::dynamic_pointer_cast<FeedbackViewController>(screen)) {
+
+    std::optional<nlohmann::json> open(const nlohmann::json& in, ShellScreenContext& context) const override {
+        if (jsonTextOf(in, "type") != "messages" || jsonTextOf(in, "action") != "open")
+            return std::nullopt;
+        auto screen = std::make_shared<MyMessageViewController>();
+        screen->loadData();
+        context.ui().push(screen);
+        return kOk;
+    }
+
+    std::optional<nlohmann::json> input(const std::shared_ptr<Screen>& screen, const nlohmann::json& in,
+                                        ShellScreenContext& context) const override {
+        if (jsonTextOf(in, "type") != "messages")
+            return std::nullopt;
+        const auto messages = as<MyMessageViewController>(screen);
+        const std::string action = jsonTextOf(in, "action");
+        const int section = intOf(in, "section"), row = intOf(in, "row");
+        if (action == "read" && section >= 0 && row >= 0)
+            return nlohmann::json{{"ok", messages->openMessage(size_t(section), size_t(row))}};
+        if (action == "delete" && section >= 0 && row >= 0)
+            return nlohmann::json{{"ok", messages->deleteMessage(size_t(section), size_t(row))}};
+        if (action == "edit")
+            messages->toggleEditing();
+        else if (action == "back")
+            context.ui().pop();
+        else
+            return refused("unknown messages action");
+        return kOk;
+    }
+
+    void close(const std::shared_ptr<Screen>&, ShellScreenContext& context) const override { context.ui().pop(); }
+};
+
+// Pushes the feedback form; once sent, it closes and the list below reloads from its start.
+void pushFeedbackEditor(WebUi& ui, std::shared_ptr<FeedbackEditViewController> editor,
+                        const std::function<void()>& changed) {
+    WebUi* shown = &ui;
+    std::weak_ptr<FeedbackEditViewController> weak = editor;
+    editor->finished = [shown, weak, changed](bool sent) {
+        auto self = weak.lock();
+        if (!sent || !self || shown->top() != self)
+            return changed();
+        shown->pop();
+        if (auto list = std::dynamic_pointer_cast<FeedbackViewController>(shown->top())) {
+            list->start = 0;
+            list->load();
+        }
+        changed();
+    };
+    ui.push(editor);
+}
+
+// Opened by {"type": "feedback", "action": "open"} ("rate" opens the store's rating
+// instead); its inputs are {"type": "feedback", "action": "more" | "write" | "back"}.
+class Feedback : public ShellScreenAdapter {
+public:
+    std::string kind() const override { return "feedback"; }
+
+    nlohmann::json describe(const std::shared_ptr<Screen>& screen, const ShellScreenContext&) const override {
+        const auto list = as<FeedbackViewController>(screen);
         nlohmann::json entries = nlohmann::json::array();
         for (const auto& e : list->entries)
             entries.push_back({{"category", FeedbackEditViewController::categoryText(e.bid)},
@@ -300,54 +301,120 @@ std::optional<nlohmann::json> ShellPersonalScreens::describe(const std::shared_p
                                {"time", e.time},
                                {"answer", e.retext},
                                {"text", FeedbackViewController::entryText(e)}});
-        return nlohmann::json{{"kind", "feedback"},
-                              {"entries", entries},
-                              {"total", list->total},
-                              {"loading", list->loading},
-                              {"hasMore", int64_t(list->entries.size()) >= FeedbackViewController::kPageSize &&
-                                              list->start + FeedbackViewController::kPageSize < list->total}};
+        return {{"entries", entries},
+                {"total", list->total},
+                {"loading", list->loading},
+                {"hasMore", int64_t(list->entries.size()) >= FeedbackViewController::kPageSize &&
+                                list->start + FeedbackViewController::kPageSize < list->total}};
     }
-    if (auto editor = std::dynamic_pointer_cast<FeedbackEditViewController>(screen))
-        return nlohmann::json{{"kind", "feedbackEdit"},
-                              {"categories", FeedbackEditViewController::categories()},
-                              {"category", editor->category ? nlohmann::json(*editor->category) : nlohmann::json()},
-                              {"text", editor->textField},
-                              {"contact", editor->contactField},
-                              {"firstUse", editor->firstUse}};
-    return std::nullopt;
+
+    std::optional<nlohmann::json> open(const nlohmann::json& in, ShellScreenContext& context) const override {
+        if (jsonTextOf(in, "type") != "feedback")
+            return std::nullopt;
+        const std::string action = jsonTextOf(in, "action");
+        if (action == "rate")
+            return nlohmann::json{{"ok", ToAppstore::open()}};
+        if (action != "open")
+            return std::nullopt;
+        auto list = std::make_shared<FeedbackViewController>();
+        list->accountNumber = Users::shared().userAccount();
+        WebUi* shown = &context.ui();
+        auto changed = context.changeNotice();
+        list->openEditor = [shown, changed](std::shared_ptr<FeedbackEditViewController> editor) {
+            pushFeedbackEditor(*shown, std::move(editor), changed);
+        };
+        list->loaded = [changed](bool) { changed(); };
+        context.ui().push(list);
+        list->open();
+        return kOk;
+    }
+
+    std::optional<nlohmann::json> input(const std::shared_ptr<Screen>& screen, const nlohmann::json& in,
+                                        ShellScreenContext& context) const override {
+        if (jsonTextOf(in, "type") != "feedback")
+            return std::nullopt;
+        const auto list = as<FeedbackViewController>(screen);
+        const std::string action = jsonTextOf(in, "action");
+        if (action == "more")
+            return nlohmann::json{{"ok", list->loadMore()}};
+        if (action == "write")
+            pushFeedbackEditor(context.ui(), std::make_shared<FeedbackEditViewController>(list->accountNumber),
+                               context.changeNotice());
+        else if (action == "back")
+            context.ui().pop();
+        else
+            return refused("unknown feedback action");
+        return kOk;
+    }
+
+    void close(const std::shared_ptr<Screen>&, ShellScreenContext& context) const override { context.ui().pop(); }
+};
+
+// {"type": "feedback", "action": "send" (category, text, contact) | "back"}.
+class FeedbackEdit : public ShellScreenAdapter {
+public:
+    std::string kind() const override { return "feedbackEdit"; }
+
+    nlohmann::json describe(const std::shared_ptr<Screen>& screen, const ShellScreenContext&) const override {
+        const auto editor = as<FeedbackEditViewController>(screen);
+        return {{"categories", FeedbackEditViewController::categories()},
+                {"category", editor->category ? nlohmann::json(*editor->category) : nlohmann::json()},
+                {"text", editor->textField},
+                {"contact", editor->contactField},
+                {"firstUse", editor->firstUse}};
+    }
+
+    std::optional<nlohmann::json> input(const std::shared_ptr<Screen>& screen, const nlohmann::json& in,
+                                        ShellScreenContext& context) const override {
+        if (jsonTextOf(in, "type") != "feedback")
+            return std::nullopt;
+        const auto editor = as<FeedbackEditViewController>(screen);
+        const std::string action = jsonTextOf(in, "action");
+        if (action == "send") {
+            const int category = intOf(in, "category", 0);
+            if (category >= 1 && category <= int(FeedbackEditViewController::categories().size()))
+                editor->category = category;
+            else
+                editor->category.reset();
+            editor->textField = jsonTextOf(in, "text");
+            editor->contactField = jsonTextOf(in, "contact");
+            editor->submit();
+        } else if (action == "back") {
+            // Left unsent in first-use mode: back to the menu.
+            const bool firstUse = editor->firstUse;
+            WebUi& ui = context.ui();
+            ui.pop();
+            if (firstUse && std::dynamic_pointer_cast<FeedbackViewController>(ui.top()))
+                ui.pop();
+        } else {
+            return refused("unknown feedback action");
+        }
+        return kOk;
+    }
+
+    void close(const std::shared_ptr<Screen>&, ShellScreenContext& context) const override { context.ui().pop(); }
+};
+
+} // namespace
+
+std::unique_ptr<ShellScreenAdapter> card() {
+    return std::make_unique<Card>();
 }
 
-bool ShellPersonalScreens::handles(const std::string& type) {
-    return type == "card" || type == "messages" || type == "feedback";
+std::unique_ptr<ShellScreenAdapter> cardEditor() {
+    return std::make_unique<CardEditor>();
 }
 
-nlohmann::json ShellPersonalScreens::input(const nlohmann::json& in, WebUi& ui, const std::function<void()>& changed) {
-    const std::string type = jsonTextOf(in, "type"), action = jsonTextOf(in, "action");
-    if (type == "card")
-        return cardInput(action, in, ui);
-    if (type == "messages")
-        return messagesInput(action, in, ui);
-    if (type == "feedback")
-        return feedbackInput(action, in, ui, changed);
-    return refused("unknown input");
+std::unique_ptr<ShellScreenAdapter> messages() {
+    return std::make_unique<Messages>();
 }
 
-bool ShellPersonalScreens::close(const std::shared_ptr<Screen>& top) {
-    if (auto card = std::dynamic_pointer_cast<MyCardViewController>(top))
-        card->clickBack();
-    else if (auto editor = std::dynamic_pointer_cast<MakeCardViewController>(top))
-        editor->clickBack();
-    else if (std::dynamic_pointer_cast<MyMessageViewController>(top) ||
-             std::dynamic_pointer_cast<FeedbackViewController>(top) ||
-             std::dynamic_pointer_cast<FeedbackEditViewController>(top))
-        env().ui().pop();
-    else
-        return false;
-    return true;
+std::unique_ptr<ShellScreenAdapter> feedback() {
+    return std::make_unique<Feedback>();
 }
 
-nlohmann::json ShellPersonalScreens::myTab() {
-    return {{"unread", MessageDB::NewMessageCount()}, {"image", MyMessageViewController::newMessageImage()}};
+std::unique_ptr<ShellScreenAdapter> feedbackEdit() {
+    return std::make_unique<FeedbackEdit>();
 }
 
-} // namespace morvane
+} // namespace morvane::shellscreens

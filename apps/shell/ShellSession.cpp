@@ -5,9 +5,7 @@
 #include "ScanComponent/AVCamViewController.h"
 #include "ScanComponent/DecodeImageViewController.h"
 #include "ScanComponent/HelpViewController.h"
-#include "ScanComponent/InputViewController.h"
-#include "bridge/AudioView.h"
-#include "bridge/CommonWebViewController.h"
+#include "account/Users.h"
 #include "create/MakeQRViewController.h"
 #include "create/QRViewController.h"
 #include "platform/Environment.h"
@@ -16,14 +14,13 @@
 #include "platform/PropertyList.h"
 #include "platform/Text.h"
 #include "platform/linux/LinuxFacilities.h"
-#include "scanresult/ScanType.h"
+#include "services/MyMessageViewController.h"
 #include "shell/ShellForms.h"
 #include "shell/ShellIo.h"
-#include "shell/ShellPersonalScreens.h"
-#include "shell/ShellShareShopScreens.h"
+#include "shell/ShellScreenAdapters.h"
 #include "shell/WebFeedback.h"
 #include "shell/WebLauncher.h"
-#include "store/CategaryViewController.h"
+#include "store/MessageDB.h"
 #include "update/UpdateApp.h"
 
 namespace morvane {
@@ -34,22 +31,6 @@ using shellio::intOf;
 using shellio::refused;
 
 const nlohmann::json kOk = {{"ok", true}};
-
-std::vector<std::string> kindNames() {
-    std::vector<std::string> names;
-    for (const auto& kind : ScanType::allTypes())
-        names.push_back(kind.type_ch.value_or(""));
-    return names;
-}
-
-nlohmann::json record(const ScanData& d) {
-    return {{"id", d.m_id},
-            {"kind", d.scanType_ch.value_or("")},
-            {"summary", d.summary.value_or("")},
-            {"code", d.scanCode.value_or("")},
-            {"date", d.scanDate.value_or("")},
-            {"time", d.scanTime.value_or("")}};
-}
 
 } // namespace
 
@@ -136,26 +117,7 @@ MorvaneQRAppDelegate& ShellSession::app() const {
 }
 
 void ShellSession::willShow(const std::shared_ptr<Screen>& screen) {
-    if (auto page = std::dynamic_pointer_cast<ScanResultViewController>(screen)) {
-        if (!page->delegate.lock())
-            page->delegate = std::static_pointer_cast<ResultPageDelegate>(shared_from_this());
-        page->viewDidLoad();
-        if (resultPageShown)
-            resultPageShown(*page);
-    } else if (auto qr = std::dynamic_pointer_cast<QRViewController>(screen)) {
-        qr->viewDidLoad();
-    } else if (auto decode = std::dynamic_pointer_cast<DecodeImageViewController>(screen)) {
-        ShellChannel* channel = &channel_;
-        decode->presentPicker = [channel] { channel->send({{"t", "pickPicture"}}); };
-    } else if (auto web = std::dynamic_pointer_cast<CommonWebViewController>(screen)) {
-        web->viewDidLoad();
-    } else if (auto panel = std::dynamic_pointer_cast<AudioView>(screen)) {
-        std::weak_ptr<ShellSession> weak = weak_from_this();
-        audioPanel_->watch(panel, [weak] {
-            if (auto self = weak.lock())
-                self->changed();
-        });
-    }
+    ShellScreenAdapters::of(*screen).willShow(screen, *this);
 }
 
 void ShellSession::dismissMe(ScanResultViewController& page, bool) {
@@ -204,91 +166,39 @@ nlohmann::json ShellSession::viewOf(WebView* view) const {
     return nullptr;
 }
 
+std::optional<std::string> ShellSession::frameUrl(const std::string& url) const {
+    return frameUrl_ ? frameUrl_(url) : std::nullopt;
+}
+
+std::function<void()> ShellSession::changeNotice() {
+    std::weak_ptr<ShellSession> weak = weak_from_this();
+    return [weak] {
+        if (auto self = weak.lock())
+            self->changed();
+    };
+}
+
+std::shared_ptr<ResultPageDelegate> ShellSession::pageDelegate() {
+    return std::static_pointer_cast<ResultPageDelegate>(shared_from_this());
+}
+
+void ShellSession::pageShown(const ScanResultViewController& page) {
+    if (resultPageShown)
+        resultPageShown(page);
+}
+
+void ShellSession::dismiss(const std::shared_ptr<Screen>& screen) {
+    if (app().rootViewController)
+        app().rootViewController->dismissMe(screen);
+}
+
 nlohmann::json ShellSession::describe(const WebUi::Shown& shown) const {
-    const auto& s = shown.screen;
-    nlohmann::json d = {{"id", shown.id}, {"name", s->screenName()}, {"pushed", shown.pushed}};
-    if (auto cam = std::dynamic_pointer_cast<AVCamViewController>(s)) {
-        const OverlayView& o = *cam->videoPreviewView;
-        d["kind"] = "camera";
-        d["mode"] = o.scanType;
-        d["reduced"] = o.reduced;
-        d["menuOpen"] = o.menuOpen;
-        d["helpVisible"] = o.helpVisible;
-        d["shotVisible"] = o.shotVisible;
-        d["hint"] = o.shangjieLabel;
-        d["hintImage"] = o.tishiImage;
-        d["hintRedFrame"] = o.hintRedFrame;
-        d["torch"] = {{"picture", o.torchPicture},
-                      {"title", o.torchTitle},
-                      {"color", o.torchTitleColor},
-                      {"on", o.isOpenLight},
-                      {"available", camera_->hasTorch()}};
-        d["focus"] = {{"x", cam->focusView.x},
-                      {"y", cam->focusView.y},
-                      {"side", cam->focusView.side},
-                      {"hidden", cam->focusView.hidden}};
-        d["running"] = camera_->running();
-        d["decoding"] = cam->decoding;
-    } else if (auto page = std::dynamic_pointer_cast<ScanResultViewController>(s)) {
-        d["kind"] = "result";
-        d["title"] = page->navTitleLabel;
-        d["right"] = {{"title", page->rightButton.title}, {"hidden", page->rightButton.hidden}};
-        d["address"] = page->loadedUrl;
-        EMWebView* pageView = ShellShareShopScreens::pageOf(s);
-        d["view"] = pageView ? viewOf(&pageView->view()) : nlohmann::json();
-        d["toolbar"] = ShellShareShopScreens::toolbar(pageView);
-        if (page->webView())
-            d["pageTitle"] = page->webView()->evaluate("document.title");
-    } else if (auto help = std::dynamic_pointer_cast<HelpViewController>(s)) {
-        d["kind"] = "help";
-        const auto src = frameUrl_ ? frameUrl_(help->page) : std::nullopt;
-        d["src"] = src ? nlohmann::json(*src) : nlohmann::json();
-    } else if (auto web = std::dynamic_pointer_cast<CommonWebViewController>(s)) {
-        d["kind"] = "web";
-        d["title"] = web->titleLabel;
-        d["view"] = web->comWebView() ? viewOf(&web->comWebView()->view()) : nlohmann::json();
-        d["toolbar"] = ShellShareShopScreens::toolbar(web->comWebView());
-        if (web->comWebView())
-            d["pageTitle"] = web->comWebView()->evaluate("document.title");
-    } else if (auto input = std::dynamic_pointer_cast<InputViewController>(s)) {
-        d["kind"] = "input";
-        d["text"] = input->inputTextField;
-        d["label"] = input->inputLabel;
-    } else if (auto decode = std::dynamic_pointer_cast<DecodeImageViewController>(s)) {
-        d["kind"] = "decode";
-        d["info"] = decode->infoLabel;
-        d["pictureShown"] = decode->pictureShown;
-    } else if (auto list = std::dynamic_pointer_cast<CategaryViewController>(s)) {
-        d["kind"] = "list";
-        d["title"] = list->title();
-        d["kinds"] = list->kinds();
-        d["currentKind"] = list->currentKind();
-        d["view"] = list->tableViewSelect();
-        d["search"] = list->searchText();
-        d["editing"] = list->isEditing();
-        d["hasNext"] = list->paging().hasNext();
-        d["count"] = list->paging().count();
-        nlohmann::json sections = nlohmann::json::array();
-        for (const auto& section : list->sections()) {
-            nlohmann::json records = nlohmann::json::array();
-            for (const auto& r : section.records)
-                records.push_back(record(r));
-            sections.push_back({{"title", section.title}, {"records", records}});
-        }
-        d["sections"] = sections;
-    } else if (auto qr = std::dynamic_pointer_cast<QRViewController>(s)) {
-        d["kind"] = "qr";
-        d["text"] = qr->qrString;
-        d["png"] = qr->qrImageView.shown() ? text::base64(qr->qrImageView.png) : "";
-        d["saved"] = qr->feedback ? nlohmann::json{{"mark", qr->feedback->mark}, {"text", qr->feedback->text}}
-                                  : nlohmann::json();
-    } else if (auto personal = ShellPersonalScreens::describe(s)) {
-        d.update(*personal);
-    } else if (auto panel = ShellAudioPanel::describe(s)) {
-        d.update(*panel);
-    } else if (!ShellShareShopScreens::describe(s, d, [this](WebView* view) { return viewOf(view); })) {
-        d["kind"] = "other";
-    }
+    const ShellScreenAdapter& adapter = ShellScreenAdapters::of(*shown.screen);
+    nlohmann::json d = adapter.describe(shown.screen, *this);
+    d["id"] = shown.id;
+    d["name"] = shown.screen->screenName();
+    d["pushed"] = shown.pushed;
+    d["kind"] = adapter.kind();
     return d;
 }
 
@@ -309,7 +219,8 @@ nlohmann::json ShellSession::state() const {
             {"progress", ui_->progress()},
             {"settings", {{"ring", feedback.ring}, {"vibrate", feedback.vibrate}}},
             {"makeKinds", ShellForms::describeKinds()},
-            {"messages", ShellPersonalScreens::myTab()}};
+            {"messages",
+             {{"unread", MessageDB::NewMessageCount()}, {"image", MyMessageViewController::newMessageImage()}}}};
 }
 
 nlohmann::json ShellSession::frame(const CameraFrame& frame) {
@@ -340,171 +251,58 @@ std::optional<std::string> ShellSession::playing() const {
     return audio_ ? audio_->playing() : std::nullopt;
 }
 
-void ShellSession::closeTop() {
-    auto top = ui_->top();
-    if (!top || ShellPersonalScreens::close(top))
-        return;
-    if (auto help = std::dynamic_pointer_cast<HelpViewController>(top); help && help->close())
-        return; // a page's scan command opens its camera again
-    if (auto panel = std::dynamic_pointer_cast<AudioView>(top)) {
-        panel->cancleClick();
-        return;
-    }
-    if (auto page = std::dynamic_pointer_cast<ScanResultViewController>(top))
-        page->back_Button();
-    else if (auto input = std::dynamic_pointer_cast<InputViewController>(top))
-        input->backClick();
-    else if (auto decode = std::dynamic_pointer_cast<DecodeImageViewController>(top))
-        decode->backClick();
-    else if (auto list = std::dynamic_pointer_cast<CategaryViewController>(top))
-        ui_->dismiss();
-    else if (auto qr = std::dynamic_pointer_cast<QRViewController>(top))
-        qr->backAction();
-    else if (auto web = std::dynamic_pointer_cast<CommonWebViewController>(top))
-        web->closeClick();
-    else if (ShellShareShopScreens::close(top))
-        return;
-    else if (app().rootViewController)
-        app().rootViewController->dismissMe(top);
-}
-
 nlohmann::json ShellSession::input(const nlohmann::json& in) {
     const std::string type = jsonTextOf(in, "type");
+    std::optional<nlohmann::json> out = sessionInput(type, in);
+    // An entry of a tab opens its screen whatever is shown; any other input goes to the
+    // screen on top.
+    for (const ShellScreenAdapter* adapter : ShellScreenAdapters::all())
+        if (!out)
+            out = adapter->open(in, *this);
+    if (auto top = ui_->top(); !out && top)
+        out = ShellScreenAdapters::of(*top).input(top, in, *this);
+    if (!out)
+        return refused("no screen shown takes the input \"" + type + "\"");
+    changed();
+    return *out;
+}
+
+// The inputs that are the session's own: dialogs, tabs, the browser's camera and
+// microphone, page commands, the forms and switches of "More", and the close of the top
+// screen (as its adapter closes it).
+std::optional<nlohmann::json> ShellSession::sessionInput(const std::string& type, const nlohmann::json& in) {
     auto& root = app().rootViewController;
-    nlohmann::json out = kOk;
     if (type == "answer") {
         if (!ui_->answer(intOf(in, "id"), in.contains("value") ? in["value"] : nlohmann::json()))
-            out = refused("no such dialog");
+            return refused("no such dialog");
     } else if (type == "tab") {
         const int index = intOf(in, "index");
         if (!root || index < 0 || index > 2)
             return refused("no such tab");
         root->selectTabBarButton(index);
-    } else if (type == "camera") {
-        out = cameraInput(in);
     } else if (type == "cameraCaps") {
         camera_->torchAvailable = in.value("torch", false);
         camera_->focusAvailable = in.value("focus", false);
-    } else if (type == "result") {
-        auto page = topAs<ScanResultViewController>();
-        if (!page)
-            return refused("no result page is open");
-        if (jsonTextOf(in, "action") == "right")
-            page->rightButtonClick();
-        else
-            page->back_Button();
+    } else if (type == "microphone" && audio_) {
+        audio_->setMicrophone(in.value("available", false));
     } else if (type == "command") {
         auto it = views_.find(intOf(in, "view"));
         auto view = it == views_.end() ? nullptr : it->second.lock();
         if (!view)
             return refused("no such page");
         view->pageNavigation(jsonTextOf(in, "url"));
-    } else if (type == "manual") {
-        auto input = topAs<InputViewController>();
-        if (!input)
-            return refused("no manual entry is open");
-        const std::string action = jsonTextOf(in, "action");
-        if (action == "text") {
-            const std::string text = jsonTextOf(in, "text");
-            const size_t length = input->inputTextField.size();
-            const bool accepted = input->shouldChangeCharacters(0, length, text);
-            out["accepted"] = accepted;
-        } else if (action == "search") {
-            input->searchClick();
-        }
-    } else if (type == "list") {
-        out = listInput(in);
-    } else if (type == "my") {
-        auto list = jsonTextOf(in, "open") == "favourites" ? MyCollectionViewController(kindNames())
-                                                           : MyHistoryViewController(kindNames());
-        std::weak_ptr<ShellSession> weak = weak_from_this();
-        list->onOpenRecord = [weak](const ScanData& record) {
-            if (auto self = weak.lock())
-                self->ui_->push(ScanResultViewController::fromHistory(record)); // onto the list
-        };
-        list->onCheckNetwork = MorvaneQRAppDelegate::postNetworkStatus;
-        list->viewDidLoad();
-        ui_->present(list);
     } else if (type == "make") {
-        out = makeInput(in);
+        return makeInput(in);
     } else if (type == "more") {
-        out = moreInput(in);
-    } else if (ShellPersonalScreens::handles(type)) {
-        std::weak_ptr<ShellSession> weak = weak_from_this();
-        out = ShellPersonalScreens::input(in, *ui_, [weak] {
-            if (auto self = weak.lock())
-                self->changed();
-        });
+        return moreInput(in);
     } else if (type == "close") {
-        closeTop();
+        if (auto top = ui_->top())
+            ShellScreenAdapters::of(*top).close(top, *this);
     } else if (type == "capture") {
         picker_->answer(std::nullopt); // the picker was cancelled
-    } else if (type == "audio") {
-        out = audioPanel_->input(in, ui_->top());
-    } else if (auto answer = ShellShareShopScreens::input(type, in, *ui_)) {
-        out = *answer;
     } else {
-        return refused("unknown input \"" + type + "\"");
+        return std::nullopt;
     }
-    changed();
-    return out;
-}
-
-nlohmann::json ShellSession::cameraInput(const nlohmann::json& in) {
-    auto cam = topAs<AVCamViewController>();
-    if (!cam)
-        return refused("the camera is not open");
-    OverlayView& overlay = *cam->videoPreviewView;
-    const std::string action = jsonTextOf(in, "action");
-    if (action == "button") {
-        const int tag = intOf(in, "tag");
-        if (tag == OverlayView::kBarcodeTag || tag == OverlayView::kQrTag)
-            overlay.switchQRorOne(tag);
-        else if (tag >= OverlayView::kTorchTag && tag <= OverlayView::kCancelTag)
-            overlay.clickBtn(tag);
-        else
-            return refused("no such button");
-    } else if (action == "menu") {
-        overlay.setMenuOpen(in.value("open", false));
-    } else if (action == "menuEntry") {
-        overlay.chooseMenuEntry(intOf(in, "index"));
-    } else if (action == "tap") {
-        cam->viewWidth = in.value("width", cam->viewWidth);
-        cam->viewHeight = in.value("height", cam->viewHeight);
-        cam->singleTap(in.value("x", 0.0), in.value("y", 0.0));
-    } else if (action == "size") {
-        cam->viewWidth = in.value("width", cam->viewWidth);
-        cam->viewHeight = in.value("height", cam->viewHeight);
-    } else {
-        return refused("unknown camera action");
-    }
-    return kOk;
-}
-
-nlohmann::json ShellSession::listInput(const nlohmann::json& in) {
-    auto list = topAs<CategaryViewController>();
-    if (!list)
-        return refused("no list is open");
-    const std::string action = jsonTextOf(in, "action");
-    const int section = intOf(in, "section"), row = intOf(in, "row");
-    if (action == "kind")
-        list->selectKind(size_t(std::max(0, intOf(in, "index", 0))));
-    else if (action == "view")
-        list->setTableViewSelect(intOf(in, "view", 0));
-    else if (action == "search")
-        list->searchTextChanged(jsonTextOf(in, "text"));
-    else if (action == "more")
-        return {{"ok", list->loadNextPage()}};
-    else if (action == "delete" && section >= 0 && row >= 0)
-        list->deleteRecord(size_t(section), size_t(row));
-    else if (action == "open" && section >= 0 && row >= 0)
-        list->selectRecord(size_t(section), size_t(row));
-    else if (action == "edit")
-        list->setEditing(!list->isEditing());
-    else if (action == "back")
-        list->backButtonTapped();
-    else
-        return refused("unknown list action");
     return kOk;
 }
 
@@ -546,13 +344,6 @@ nlohmann::json ShellSession::moreInput(const nlohmann::json& in) {
     }
     if (action == "version") {
         UpdateApp().check(nullptr);
-        return kOk;
-    }
-    if (action == "save") {
-        auto qr = topAs<QRViewController>();
-        if (!qr)
-            return refused("no code is shown");
-        qr->saveImageToAlbum();
         return kOk;
     }
     return refused("unknown action");

@@ -4,6 +4,7 @@
 #include "platform/Liveness.h"
 #include "shell/ShellAudioPanel.h"
 #include "shell/ShellChannel.h"
+#include "shell/ShellScreenContext.h"
 #include "shell/ShellWebView.h"
 #include "shell/WebAudio.h"
 #include "shell/WebCamera.h"
@@ -22,15 +23,19 @@ class GenerateQRForm;
 // The browser shell's controller side: it launches the client as the application does,
 // gives the controllers the browser's Ui, web views, camera, feedback and launcher, turns
 // what the browser sends (taps, answers, frames, pictures) into controller calls, and
-// sends the browser the state to draw after every change. Runs on the run loop only.
-class ShellSession : public ResultPageDelegate, public std::enable_shared_from_this<ShellSession> {
+// sends the browser the state to draw after every change. Each screen is drawn and given
+// its input by the adapter of its controller type (ShellScreenAdapters); the session is
+// their context. Runs on the run loop only.
+class ShellSession : public ResultPageDelegate,
+                     public ShellScreenContext,
+                     public std::enable_shared_from_this<ShellSession> {
 public:
     static std::shared_ptr<ShellSession> create(ShellChannel& channel, ShellWebView::FrameUrl frameUrl);
     ~ShellSession() override;
 
-    // Puts the browser's facilities into the client environment's facility table.
+    // Puts the browser's facilities into the client environment.
     void install();
-    // The application's launch (app/Launch.h): install or enter, then the camera tab.
+    // The application's launch: install or enter, then the camera tab.
     void launch();
 
     // One input of the browser; the answer goes back in the reply.
@@ -51,7 +56,6 @@ public:
     // The whole state as the browser draws it.
     nlohmann::json state() const;
     MorvaneQRAppDelegate& app() const;
-    WebUi& ui() { return *ui_; }
     WebCamera& camera() { return *camera_; }
     // Told whenever a result page's address is ready (the bench's end mark).
     std::function<void(const ScanResultViewController&)> resultPageShown;
@@ -59,20 +63,29 @@ public:
     // ResultPageDelegate
     void dismissMe(ScanResultViewController& page, bool animated) override;
 
+    // ShellScreenContext
+    ShellChannel& channel() override { return channel_; }
+    WebUi& ui() override { return *ui_; }
+    const WebCamera& camera() const override { return *camera_; }
+    nlohmann::json viewOf(WebView* view) const override;
+    std::optional<std::string> frameUrl(const std::string& url) const override;
+    std::function<void()> changeNotice() override;
+    std::shared_ptr<ResultPageDelegate> pageDelegate() override;
+    void pageShown(const ScanResultViewController& page) override;
+    ShellAudioPanel& audioPanel() override { return *audioPanel_; }
+    void dismiss(const std::shared_ptr<Screen>& screen) override;
+
 private:
     ShellSession(ShellChannel& channel, ShellWebView::FrameUrl frameUrl);
     void changed();
     void sendState();
     void willShow(const std::shared_ptr<Screen>& screen);
     nlohmann::json describe(const WebUi::Shown& shown) const;
-    nlohmann::json viewOf(WebView* view) const;
     template <class T> std::shared_ptr<T> topAs() const { return std::dynamic_pointer_cast<T>(ui_->top()); }
 
-    nlohmann::json cameraInput(const nlohmann::json& in);
-    nlohmann::json listInput(const nlohmann::json& in);
+    std::optional<nlohmann::json> sessionInput(const std::string& type, const nlohmann::json& in);
     nlohmann::json makeInput(const nlohmann::json& in);
     nlohmann::json moreInput(const nlohmann::json& in);
-    void closeTop();
 
     ShellChannel& channel_;
     ShellWebView::FrameUrl frameUrl_;

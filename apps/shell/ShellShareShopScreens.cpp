@@ -1,141 +1,129 @@
-#include "shell/ShellShareShopScreens.h"
-
-#include "bridge/CommonWebViewController.h"
+// The share and shop screens in the browser: the microblog send screen, the Tencent
+// authorisation page, and the order list ("我的订单") in its shop view.
 #include "bridge/EMWebView.h"
-#include "bridge/ScanResultViewController.h"
 #include "platform/JsonText.h"
 #include "platform/Text.h"
 #include "share/QQWeiBoAuthPage.h"
 #include "share/SendViewController.h"
 #include "shell/ShellIo.h"
+#include "shell/ShellPageToolbar.h"
+#include "shell/ShellScreens.h"
 #include "shell/WebUi.h"
 #include "shop/ShopViewController.h"
 #include "shop/ZQShopView.h"
 
-namespace morvane::ShellShareShopScreens {
+namespace morvane::shellscreens {
 
 namespace {
 
-nlohmann::json refused(const std::string& why) {
-    return {{"ok", false}, {"error", why}};
-}
+using shellio::refused;
 
-nlohmann::json sendInput(const std::shared_ptr<SendViewController>& send, const nlohmann::json& in) {
-    if (!send)
-        return refused("no send screen is open");
-    const std::string action = in.value("action", "");
-    if (action == "text" && in.contains("text") && in["text"].is_string())
-        send->textViewDidChange(in["text"].get<std::string>());
-    else if (action == "button" && in.contains("tag") && in["tag"].is_number_integer())
-        send->buttonClick(in["tag"].get<int>());
-    else
-        return refused("unknown send action");
-    return {{"ok", true}};
-}
+// {"type": "send", "action": "text" (text) | "button" (tag)}.
+class Send : public ShellScreenAdapter {
+public:
+    std::string kind() const override { return "send"; }
 
-nlohmann::json pageInput(EMWebView* page, const nlohmann::json& in) {
-    if (!page)
-        return refused("no page is shown");
-    const std::string action = in.value("action", "");
-    if (action == "back")
-        page->backClick();
-    else if (action == "forward")
-        page->forwardClick();
-    else if (action == "reload")
-        page->refreshClick();
-    else if (action == "menu")
-        page->openUrl();
-    else
-        return refused("unknown page action");
-    return {{"ok", true}};
-}
-
-} // namespace
-
-EMWebView* pageOf(const std::shared_ptr<Screen>& screen) {
-    if (auto result = std::dynamic_pointer_cast<ScanResultViewController>(screen)) {
-        if (result->webView())
-            return result->webView();
-        if (auto shop = dynamic_cast<ZQShopView*>(result->shopView()))
-            return &shop->shopWebView;
-    } else if (auto web = std::dynamic_pointer_cast<CommonWebViewController>(screen)) {
-        return web->comWebView();
-    } else if (auto orders = std::dynamic_pointer_cast<ShopViewController>(screen)) {
-        return orders->shopView() ? &orders->shopView()->shopWebView : nullptr;
+    nlohmann::json describe(const std::shared_ptr<Screen>& screen, const ShellScreenContext&) const override {
+        const auto send = as<SendViewController>(screen);
+        return {{"title", send->titleLabel},
+                {"text", send->inputText},
+                {"png", send->image.empty() ? "" : text::base64(send->image)},
+                {"counterHidden", send->textNumberHidden},
+                {"sendEnabled", send->sendEnabled},
+                {"sendAlpha", send->sendAlpha},
+                {"located", send->locationSelected},
+                {"spinning", send->spinning},
+                {"tencent", send->sharedWhere == 1}};
     }
-    return nullptr;
-}
 
-nlohmann::json toolbar(EMWebView* page) {
-    if (!page || page->toolbarHidden())
-        return nullptr;
-    return {{"back", page->backTinted()}, {"forward", page->forwardTinted()}, {"loading", page->hudVisible()}};
-}
+    std::optional<nlohmann::json> input(const std::shared_ptr<Screen>& screen, const nlohmann::json& in,
+                                        ShellScreenContext&) const override {
+        if (jsonTextOf(in, "type") != "send")
+            return std::nullopt;
+        const auto send = as<SendViewController>(screen);
+        const std::string action = jsonTextOf(in, "action");
+        if (action == "text" && in.contains("text") && in["text"].is_string())
+            send->textViewDidChange(in["text"].get<std::string>());
+        else if (action == "button" && in.contains("tag") && in["tag"].is_number_integer())
+            send->buttonClick(in["tag"].get<int>());
+        else
+            return refused("unknown send action");
+        return nlohmann::json{{"ok", true}};
+    }
 
-bool describe(const std::shared_ptr<Screen>& screen, nlohmann::json& d, const ViewOf& viewOf) {
-    if (auto send = std::dynamic_pointer_cast<SendViewController>(screen)) {
-        d["kind"] = "send";
-        d["title"] = send->titleLabel;
-        d["text"] = send->inputText;
-        d["png"] = send->image.empty() ? "" : text::base64(send->image);
-        d["counterHidden"] = send->textNumberHidden;
-        d["sendEnabled"] = send->sendEnabled;
-        d["sendAlpha"] = send->sendAlpha;
-        d["located"] = send->locationSelected;
-        d["spinning"] = send->spinning;
-        d["tencent"] = send->sharedWhere == 1;
-        return true;
+    void close(const std::shared_ptr<Screen>& screen, ShellScreenContext&) const override {
+        as<SendViewController>(screen)->buttonClick(0);
     }
-    if (auto auth = std::dynamic_pointer_cast<QQWeiBoAuthPage>(screen)) {
-        d["kind"] = "auth";
-        d["title"] = "腾讯微博";
-        d["spinning"] = auth->spinning;
-        d["view"] = auth->webView ? viewOf(auth->webView.get()) : nlohmann::json();
-        return true;
-    }
-    if (auto orders = std::dynamic_pointer_cast<ShopViewController>(screen)) {
-        d["kind"] = "shop";
-        d["title"] = ShopViewController::kTitle;
-        d["background"] = ZQShopView::kBackground;
-        EMWebView* page = pageOf(screen);
-        d["view"] = page ? viewOf(&page->view()) : nlohmann::json();
-        d["toolbar"] = toolbar(page);
-        return true;
-    }
-    return false;
-}
+};
 
-std::optional<nlohmann::json> input(const std::string& type, const nlohmann::json& in, WebUi& ui) {
-    if (type == "send")
-        return sendInput(std::dynamic_pointer_cast<SendViewController>(ui.top()), in);
-    if (type == "page")
-        return pageInput(pageOf(ui.top()), in);
-    if (type == "shop") {
-        if (in.value("action", "") != "orders")
+class Auth : public ShellScreenAdapter {
+public:
+    std::string kind() const override { return "auth"; }
+
+    nlohmann::json describe(const std::shared_ptr<Screen>& screen, const ShellScreenContext& context) const override {
+        const auto auth = as<QQWeiBoAuthPage>(screen);
+        return {{"title", "腾讯微博"},
+                {"spinning", auth->spinning},
+                {"view", auth->webView ? context.viewOf(auth->webView.get()) : nlohmann::json()}};
+    }
+
+    void close(const std::shared_ptr<Screen>& screen, ShellScreenContext&) const override {
+        as<QQWeiBoAuthPage>(screen)->closeClick();
+    }
+};
+
+// Opened by {"type": "shop", "action": "orders"}; the toolbar's "page" inputs.
+class Orders : public ShellScreenAdapter {
+public:
+    std::string kind() const override { return "shop"; }
+
+    nlohmann::json describe(const std::shared_ptr<Screen>& screen, const ShellScreenContext& context) const override {
+        EMWebView* page = pageOf(*as<ShopViewController>(screen));
+        return {{"title", ShopViewController::kTitle},
+                {"background", ZQShopView::kBackground},
+                {"view", page ? context.viewOf(&page->view()) : nlohmann::json()},
+                {"toolbar", ShellPageToolbar::describe(page)}};
+    }
+
+    std::optional<nlohmann::json> open(const nlohmann::json& in, ShellScreenContext& context) const override {
+        if (jsonTextOf(in, "type") != "shop")
+            return std::nullopt;
+        if (jsonTextOf(in, "action") != "orders")
             return refused("unknown shop action");
         auto orders = std::make_shared<ShopViewController>();
         orders->viewDidLoad();
         orders->viewWillAppear();
-        ui.push(orders);
+        context.ui().push(orders);
         return nlohmann::json{{"ok", true}};
     }
-    return std::nullopt;
+
+    std::optional<nlohmann::json> input(const std::shared_ptr<Screen>& screen, const nlohmann::json& in,
+                                        ShellScreenContext&) const override {
+        return ShellPageToolbar::input(pageOf(*as<ShopViewController>(screen)), in);
+    }
+
+    void close(const std::shared_ptr<Screen>& screen, ShellScreenContext&) const override {
+        as<ShopViewController>(screen)->backToo();
+    }
+
+private:
+    static EMWebView* pageOf(ShopViewController& orders) {
+        return orders.shopView() ? &orders.shopView()->shopWebView : nullptr;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<ShellScreenAdapter> send() {
+    return std::make_unique<Send>();
 }
 
-bool close(const std::shared_ptr<Screen>& top) {
-    if (auto send = std::dynamic_pointer_cast<SendViewController>(top)) {
-        send->buttonClick(0);
-        return true;
-    }
-    if (auto auth = std::dynamic_pointer_cast<QQWeiBoAuthPage>(top)) {
-        auth->closeClick();
-        return true;
-    }
-    if (auto orders = std::dynamic_pointer_cast<ShopViewController>(top)) {
-        orders->backToo();
-        return true;
-    }
-    return false;
+std::unique_ptr<ShellScreenAdapter> auth() {
+    return std::make_unique<Auth>();
 }
 
-} // namespace morvane::ShellShareShopScreens
+std::unique_ptr<ShellScreenAdapter> orders() {
+    return std::make_unique<Orders>();
+}
+
+} // namespace morvane::shellscreens

@@ -19,20 +19,24 @@
         window.parent.postMessage({ morvane: 'command', url: original(String(url)) }, '*');
     }
     window.morvaneClient = hand;
-    document.addEventListener('click', function (e) {
-        var a = e.target && e.target.closest ? e.target.closest('a[href]') : null;
-        if (!a) return;
-        var raw = a.getAttribute('href') || '';
-        // Command links are not valid addresses to a browser: their raw text is handed over.
-        if (/^http:\/\/client/i.test(raw)) {
-            e.preventDefault();
-            hand(raw);
-        } else if (/^(https?|mailto|tel|sms):/i.test(raw) || original(a.href) !== a.href) {
-            // (A relative link of a service page is the client's to load, as any web link.)
-            e.preventDefault();
-            hand(a.href);
-        }
-    }, true);
+    document.addEventListener(
+        'click',
+        function (e) {
+            var a = e.target && e.target.closest ? e.target.closest('a[href]') : null;
+            if (!a) return;
+            var raw = a.getAttribute('href') || '';
+            // Command links are not valid addresses to a browser: their raw text is handed over.
+            if (/^http:\/\/client/i.test(raw)) {
+                e.preventDefault();
+                hand(raw);
+            } else if (/^(https?|mailto|tel|sms):/i.test(raw) || original(a.href) !== a.href) {
+                // (A relative link of a service page is the client's to load, as any web link.)
+                e.preventDefault();
+                hand(a.href);
+            }
+        },
+        true
+    );
     window.addEventListener('message', function (e) {
         if (e.source !== window.parent) return;
         var d = e.data;

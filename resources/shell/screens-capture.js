@@ -9,12 +9,9 @@
  */
 (function () {
     'use strict';
-    var S = window.MorvaneScreens = window.MorvaneScreens || { draw: {}, my: [], more: [], events: {} };
-    S.draw = S.draw || {};
-    S.events = S.events || {};
     var token = document.querySelector('meta[name="morvane-token"]').getAttribute('content');
 
-    S.events.capturePhoto = function (m, kit) {
+    MorvaneScreens.on('capturePhoto', function (m, kit) {
         var input = document.createElement('input');
         input.type = 'file';
         input.accept = 'image/png,image/jpeg';
@@ -29,10 +26,14 @@
             fetch('/api/picture?name=' + encodeURIComponent(file.name), {
                 method: 'POST',
                 headers: { 'X-Morvane-Token': token, 'Content-Type': 'application/octet-stream' },
-                body: file
-            }).then(function (r) { return r.json(); }).then(function (r) {
-                if (!r.ok && r.error) kit.toast(r.error);
-            });
+                body: file,
+            })
+                .then(function (r) {
+                    return r.json();
+                })
+                .then(function (r) {
+                    if (!r.ok && r.error) kit.toast(r.error);
+                });
         });
         input.addEventListener('cancel', function () {
             if (done) return;
@@ -42,26 +43,41 @@
         });
         document.body.appendChild(input);
         input.click();
-    };
+    });
 
     // ---- the recording panel ----
-    var mic = { opening: null, stream: null, ctx: null, held: false, taking: false, channels: 1,
-        blocks: [], frames: 0, sent: Promise.resolve() };
+    var mic = {
+        opening: null,
+        stream: null,
+        ctx: null,
+        held: false,
+        taking: false,
+        channels: 1,
+        blocks: [],
+        frames: 0,
+        sent: Promise.resolve(),
+    };
     var playback = { serial: 0, el: null, url: null, want: 'stop' };
 
     function openMicrophone(kit) {
         if (mic.opening) return mic.opening;
-        var asked = navigator.mediaDevices && navigator.mediaDevices.getUserMedia ?
-            navigator.mediaDevices.getUserMedia({ audio: { echoCancellation: false, noiseSuppression: false, autoGainControl: false } }) :
-            Promise.reject(new Error('这个浏览器不能录音'));
-        mic.opening = asked.then(function (stream) {
-            mic.stream = stream;
-            return kit.send({ type: 'audio', action: 'microphone', available: true });
-        }, function (e) {
-            mic.opening = null; // asked again at the next press
-            kit.toast('麦克风不可用: ' + e.message);
-            return kit.send({ type: 'audio', action: 'microphone', available: false });
-        });
+        var asked =
+            navigator.mediaDevices && navigator.mediaDevices.getUserMedia
+                ? navigator.mediaDevices.getUserMedia({
+                      audio: { echoCancellation: false, noiseSuppression: false, autoGainControl: false },
+                  })
+                : Promise.reject(new Error('这个浏览器不能录音'));
+        mic.opening = asked.then(
+            function (stream) {
+                mic.stream = stream;
+                return kit.send({ type: 'microphone', available: true });
+            },
+            function (e) {
+                mic.opening = null; // asked again at the next press
+                kit.toast('麦克风不可用: ' + e.message);
+                return kit.send({ type: 'microphone', available: false });
+            }
+        );
         return mic.opening;
     }
 
@@ -69,7 +85,8 @@
     function sendSamples() {
         if (!mic.frames) return mic.sent;
         var bytes = new Uint8Array(mic.frames * mic.channels * 2);
-        var view = new DataView(bytes.buffer), at = 0;
+        var view = new DataView(bytes.buffer),
+            at = 0;
         mic.blocks.forEach(function (block) {
             for (var i = 0; i < block[0].length; i++) {
                 for (var c = 0; c < mic.channels; c++) {
@@ -81,10 +98,15 @@
         });
         mic.blocks = [];
         mic.frames = 0;
-        mic.sent = mic.sent.then(function () {
-            return fetch('/api/sound', { method: 'POST', body: bytes,
-                headers: { 'X-Morvane-Token': token, 'Content-Type': 'application/octet-stream' } });
-        }).catch(function () {});
+        mic.sent = mic.sent
+            .then(function () {
+                return fetch('/api/sound', {
+                    method: 'POST',
+                    body: bytes,
+                    headers: { 'X-Morvane-Token': token, 'Content-Type': 'application/octet-stream' },
+                });
+            })
+            .catch(function () {});
         return mic.sent;
     }
 
@@ -100,18 +122,23 @@
             kit.toast('不能录音: ' + e.message);
             return Promise.resolve();
         }
-        return ctx.audioWorklet.addModule('/app/audio-capture.js?token=' + encodeURIComponent(token)).then(function () {
-            var node = new AudioWorkletNode(ctx, 'morvane-capture');
-            node.port.onmessage = function (e) {
-                if (!mic.taking || !mic.held) return;
-                mic.blocks.push(e.data);
-                mic.frames += e.data[0].length;
-                if (mic.frames >= rate / 10) sendSamples();
-            };
-            ctx.createMediaStreamSource(mic.stream).connect(node);
-            node.connect(ctx.destination); // silent: the worklet writes nothing out
-            return ctx.resume();
-        }).catch(function (e) { kit.toast('不能录音: ' + e.message); });
+        return ctx.audioWorklet
+            .addModule('/app/audio-capture.js?token=' + encodeURIComponent(token))
+            .then(function () {
+                var node = new AudioWorkletNode(ctx, 'morvane-capture');
+                node.port.onmessage = function (e) {
+                    if (!mic.taking || !mic.held) return;
+                    mic.blocks.push(e.data);
+                    mic.frames += e.data[0].length;
+                    if (mic.frames >= rate / 10) sendSamples();
+                };
+                ctx.createMediaStreamSource(mic.stream).connect(node);
+                node.connect(ctx.destination); // silent: the worklet writes nothing out
+                return ctx.resume();
+            })
+            .catch(function (e) {
+                kit.toast('不能录音: ' + e.message);
+            });
     }
 
     function stopTaking() {
@@ -123,7 +150,10 @@
     function releaseMicrophone() {
         stopTaking();
         mic.held = false;
-        if (mic.stream) mic.stream.getTracks().forEach(function (t) { t.stop(); });
+        if (mic.stream)
+            mic.stream.getTracks().forEach(function (t) {
+                t.stop();
+            });
         if (mic.ctx) mic.ctx.close();
         mic.opening = mic.stream = mic.ctx = null;
         if (playback.el) playback.el.pause();
@@ -137,51 +167,72 @@
         playback.want = 'play';
         if (playback.serial === serial && playback.el) return playback.el.play().catch(function () {});
         playback.serial = serial;
-        fetch('/api/recording', { headers: { 'X-Morvane-Token': token } }).then(function (r) {
-            if (!r.ok) throw new Error('HTTP ' + r.status);
-            return r.blob();
-        }).then(function (blob) {
-            if (playback.serial !== serial) return;
-            if (playback.url) URL.revokeObjectURL(playback.url);
-            if (!playback.el) {
-                playback.el = document.createElement('audio');
-                playback.el.id = 'playback';
-                playback.el.hidden = true;
-                document.body.appendChild(playback.el);
-            }
-            playback.url = URL.createObjectURL(blob);
-            playback.el.src = playback.url;
-            if (playback.want === 'play') return playback.el.play();
-        }).catch(function (e) { kit.toast('不能播放: ' + e.message); });
+        fetch('/api/recording', { headers: { 'X-Morvane-Token': token } })
+            .then(function (r) {
+                if (!r.ok) throw new Error('HTTP ' + r.status);
+                return r.blob();
+            })
+            .then(function (blob) {
+                if (playback.serial !== serial) return;
+                if (playback.url) URL.revokeObjectURL(playback.url);
+                if (!playback.el) {
+                    playback.el = document.createElement('audio');
+                    playback.el.id = 'playback';
+                    playback.el.hidden = true;
+                    document.body.appendChild(playback.el);
+                }
+                playback.url = URL.createObjectURL(blob);
+                playback.el.src = playback.url;
+                if (playback.want === 'play') return playback.el.play();
+            })
+            .catch(function (e) {
+                kit.toast('不能播放: ' + e.message);
+            });
     }
 
-    S.events.audio = function (m, kit) {
+    MorvaneScreens.on('audio', function (m, kit) {
         switch (m.action) {
-        case 'record':
-            if (!mic.stream || !mic.held) return;
-            stopTaking();
-            mic.taking = true;
-            mic.channels = m.channels;
-            tapMicrophone(m.rate, kit);
-            break;
-        case 'recordEnd': stopTaking(); break;
-        case 'play': play(m.serial, kit); break;
-        case 'pause':
-        case 'stop':
-            playback.want = m.action;
-            if (playback.el) {
-                playback.el.pause();
-                if (m.action === 'stop') playback.el.currentTime = 0;
-            }
-            break;
-        case 'close': releaseMicrophone(); break;
+            case 'record':
+                if (!mic.stream || !mic.held) return;
+                stopTaking();
+                mic.taking = true;
+                mic.channels = m.channels;
+                tapMicrophone(m.rate, kit);
+                break;
+            case 'recordEnd':
+                stopTaking();
+                break;
+            case 'play':
+                play(m.serial, kit);
+                break;
+            case 'pause':
+            case 'stop':
+                playback.want = m.action;
+                if (playback.el) {
+                    playback.el.pause();
+                    if (m.action === 'stop') playback.el.currentTime = 0;
+                }
+                break;
+            case 'close':
+                releaseMicrophone();
+                break;
         }
-    };
+    });
 
     function paint(node, s) {
-        var q = function (sel) { return node.querySelector(sel); };
-        var label = function (n, l) { n.textContent = l.text; n.style.color = l.color; n.hidden = l.hidden; };
-        var key = function (n, b) { n.textContent = b.title; n.style.color = b.color; n.hidden = b.hidden; };
+        var q = function (sel) {
+            return node.querySelector(sel);
+        };
+        var label = function (n, l) {
+            n.textContent = l.text;
+            n.style.color = l.color;
+            n.hidden = l.hidden;
+        };
+        var key = function (n, b) {
+            n.textContent = b.title;
+            n.style.color = b.color;
+            n.hidden = b.hidden;
+        };
         label(q('.caption'), s.timeCaption);
         label(q('.time'), s.time);
         label(q('.playtime'), s.playTime);
@@ -197,9 +248,14 @@
         q('.play').dataset.image = s.playImage;
     }
 
-    S.draw.audio = function (s, kit) {
-        var el = kit.el, button = kit.button;
-        var tap = function (action) { return function () { kit.send({ type: 'audio', action: action }); }; };
+    function panel(s, kit) {
+        var el = kit.el,
+            button = kit.button;
+        var tap = function (action) {
+            return function () {
+                kit.send({ type: 'audio', action: action });
+            };
+        };
         var record = el('button', { type: 'button', class: 'record' });
         // Held to record; let go (anywhere) to stop. Each input goes once the one before
         // it has been answered, and "up" only after the samples taken before it.
@@ -209,31 +265,49 @@
             mic.held = true;
             record.classList.add('held');
             record.setPointerCapture(e.pointerId);
-            pressed = pressed.then(function () { return openMicrophone(kit); })
-                .then(function () { return kit.send({ type: 'audio', action: 'down' }); });
+            pressed = pressed
+                .then(function () {
+                    return openMicrophone(kit);
+                })
+                .then(function () {
+                    return kit.send({ type: 'audio', action: 'down' });
+                });
         });
         var letGo = function () {
             if (!mic.held) return;
             mic.held = false;
             record.classList.remove('held');
-            pressed = pressed.then(function () {
-                mic.taking = false;
-                return sendSamples();
-            }).then(function () { return kit.send({ type: 'audio', action: 'up' }); });
+            pressed = pressed
+                .then(function () {
+                    mic.taking = false;
+                    return sendSamples();
+                })
+                .then(function () {
+                    return kit.send({ type: 'audio', action: 'up' });
+                });
         };
         record.addEventListener('pointerup', letGo);
         record.addEventListener('pointercancel', letGo);
         var node = el('section', { class: 'audio' }, [
-            el('p', { class: 'caption' }), el('p', { class: 'time' }),
-            el('div', { class: 'recorder' }, [el('div', { class: 'meter' }, [el('div', { class: 'level' }), el('div', { class: 'peak' })])]),
-            el('div', { class: 'player row' }, [button('播放', tap('play'), 'play'), el('span', { class: 'playtime' })]),
+            el('p', { class: 'caption' }),
+            el('p', { class: 'time' }),
+            el('div', { class: 'recorder' }, [
+                el('div', { class: 'meter' }, [el('div', { class: 'level' }), el('div', { class: 'peak' })]),
+            ]),
+            el('div', { class: 'player row' }, [
+                button('播放', tap('play'), 'play'),
+                el('span', { class: 'playtime' }),
+            ]),
             record,
-            el('div', { class: 'row' }, [button('', tap('rerecord'), 'rerecord'), button('', tap('use'), 'use primary'),
-                button('', tap('cancel'), 'cancel')])]);
+            el('div', { class: 'row' }, [
+                button('', tap('rerecord'), 'rerecord'),
+                button('', tap('use'), 'use primary'),
+                button('', tap('cancel'), 'cancel'),
+            ]),
+        ]);
         paint(node, s);
         openMicrophone(kit);
         return node;
-    };
-    S.update = S.update || {};
-    S.update.audio = function (node, s) { paint(node, s); };
+    }
+    MorvaneScreens.register('audio', { draw: panel, update: paint });
 })();

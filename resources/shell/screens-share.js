@@ -1,27 +1,10 @@
 /*
  * The share and shop screens of the browser shell: the microblog send screen, the
- * Tencent authorisation page, the order list in its shop view, and the browser toolbar
- * (back, forward, reload, the page menu) under embedded pages. Drawn from what the
+ * Tencent authorisation page, and the order list in its shop view. Drawn from what the
  * client describes; every tap goes back to it.
  */
 (function () {
     'use strict';
-    var S = window.MorvaneScreens = window.MorvaneScreens || { draw: {}, my: [], more: [], events: {} };
-    S.draw = S.draw || {};
-    S.my = S.my || [];
-    S.update = S.update || {};
-    S.framed = S.framed || [];
-
-    // The toolbar under a page; its back and forward buttons are tinted when they can act.
-    S.toolbar = function (s, kit) {
-        var t = s.toolbar;
-        var page = function (action) { return function () { kit.send({ type: 'page', action: action }); }; };
-        return kit.el('nav', { class: 'pagetools' }, [
-            kit.button('‹', page('back'), t.back ? 'tint' : '', { page: 'back' }),
-            kit.button('›', page('forward'), t.forward ? 'tint' : '', { page: 'forward' }),
-            kit.button('↻', page('reload'), '', { page: 'reload' }),
-            kit.button('☰', page('menu'), '', { page: 'menu' })]);
-    };
 
     function framed(cls, s, kit, left) {
         var body = kit.el('div', { class: 'pagebox' });
@@ -31,43 +14,94 @@
     }
 
     // The order list: the shop view's dark grey shows until the page paints.
-    S.draw.shop = function (s, kit) {
-        var f = framed('shopview', s, kit);
-        f.body.classList.add('shopface');
-        return f.node;
-    };
-    S.draw.auth = function (s, kit) {
-        var f = framed('authpage', s, kit, kit.button('关闭', function () { kit.send({ type: 'close' }); }, 'back', { action: 'close' }));
-        if (s.spinning) f.node.appendChild(kit.el('p', { class: 'spinner', text: '正在加载...' }));
-        return f.node;
-    };
-    S.framed.push('shop', 'auth');
+    MorvaneScreens.register('shop', {
+        framed: true,
+        draw: function (s, kit) {
+            var f = framed('shopview', s, kit);
+            f.body.classList.add('shopface');
+            return f.node;
+        },
+        entries: {
+            my: [
+                function (kit) {
+                    return kit.button(
+                        '我的订单',
+                        function () {
+                            kit.send({ type: 'shop', action: 'orders' });
+                        },
+                        '',
+                        { entry: 'orders' }
+                    );
+                },
+            ],
+        },
+    });
+    MorvaneScreens.register('auth', {
+        framed: true,
+        draw: function (s, kit) {
+            var f = framed(
+                'authpage',
+                s,
+                kit,
+                kit.button(
+                    '关闭',
+                    function () {
+                        kit.send({ type: 'close' });
+                    },
+                    'back',
+                    { action: 'close' }
+                )
+            );
+            if (s.spinning) f.node.appendChild(kit.el('p', { class: 'spinner', text: '正在加载...' }));
+            return f.node;
+        },
+    });
 
     // The send screen: the text (the send button is dimmed while it is empty), the
     // picture, and the position for a Tencent post.
     function sendControls(s, kit) {
-        var tag = function (t) { return function () { kit.send({ type: 'send', action: 'button', tag: t }); }; };
+        var tag = function (t) {
+            return function () {
+                kit.send({ type: 'send', action: 'button', tag: t });
+            };
+        };
         var send = kit.button('发送', tag(1), 'right', { send: 1 });
         send.disabled = !s.sendEnabled;
         send.style.opacity = String(s.sendAlpha);
         return kit.header(s.title, kit.button('取消', tag(0), 'back', { send: 0 }), send);
     }
-    S.draw.send = function (s, kit) {
+    function sendScreen(s, kit) {
         var text = kit.el('textarea', { class: 'sendtext', name: 'sendtext', rows: '6' });
         text.value = s.text;
-        text.addEventListener('input', function () { kit.send({ type: 'send', action: 'text', text: text.value }); });
-        setTimeout(function () { text.focus(); }, 0);
-        var where = kit.button(s.located ? '已添加位置' : '添加位置', function () {
-            kit.send({ type: 'send', action: 'button', tag: 2 });
-        }, s.located ? 'sel' : '', { send: 2 });
-        return kit.el('section', { class: 'sendview' }, [sendControls(s, kit), kit.el('div', { class: 'form' }, [
-            text,
-            kit.el('p', { class: 'counter', text: String(s.text.length) }),
-            s.png ? kit.el('img', { class: 'sendpic', src: 'data:image/png;base64,' + s.png, alt: '' }) : null,
-            kit.el('div', { class: 'row' }, [where, s.spinning ? kit.el('span', { class: 'spinner', text: '定位中...' }) : null])])]);
-    };
+        text.addEventListener('input', function () {
+            kit.send({ type: 'send', action: 'text', text: text.value });
+        });
+        setTimeout(function () {
+            text.focus();
+        }, 0);
+        var where = kit.button(
+            s.located ? '已添加位置' : '添加位置',
+            function () {
+                kit.send({ type: 'send', action: 'button', tag: 2 });
+            },
+            s.located ? 'sel' : '',
+            { send: 2 }
+        );
+        return kit.el('section', { class: 'sendview' }, [
+            sendControls(s, kit),
+            kit.el('div', { class: 'form' }, [
+                text,
+                kit.el('p', { class: 'counter', text: String(s.text.length) }),
+                s.png ? kit.el('img', { class: 'sendpic', src: 'data:image/png;base64,' + s.png, alt: '' }) : null,
+                kit.el('div', { class: 'row' }, [
+                    where,
+                    s.spinning ? kit.el('span', { class: 'spinner', text: '定位中...' }) : null,
+                ]),
+            ]),
+        ]);
+    }
     // Typing keeps its field: only the bar, the counter and the position are redrawn.
-    S.update.send = function (node, s, kit) {
+    function updateSend(node, s, kit) {
         node.replaceChild(sendControls(s, kit), node.firstChild);
         var text = node.querySelector('textarea.sendtext');
         if (text.value !== s.text) text.value = s.text;
@@ -77,8 +111,6 @@
         var where = node.querySelector('button[data-send="2"]');
         where.textContent = s.located ? '已添加位置' : '添加位置';
         where.classList.toggle('sel', s.located);
-    };
-    S.my.push(function (kit) {
-        return kit.button('我的订单', function () { kit.send({ type: 'shop', action: 'orders' }); }, '', { entry: 'orders' });
-    });
+    }
+    MorvaneScreens.register('send', { draw: sendScreen, update: updateSend });
 })();

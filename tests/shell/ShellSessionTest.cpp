@@ -5,9 +5,11 @@
 #include "account/Users.h"
 #include "bridge/ScanResultViewController.h"
 #include "create/PngFixture.h"
+#include "create/QRViewController.h"
 #include "platform/Imaging.h"
 #include "platform/NetworkMonitor.h"
 #include "platform/PropertyList.h"
+#include "platform/linux/LinuxAddressBook.h"
 #include "share/SendViewController.h"
 #include "shell/ShellSession.h"
 #include "store/DB.h"
@@ -39,6 +41,16 @@ std::string unbase64(const std::string& text) {
     out.resize(size_t(n) - pad);
     return out;
 }
+
+// A photo library that keeps what it is given.
+class KeptPictures : public PhotoLibrary {
+public:
+    void saveImage(const std::string& png, const std::string&, std::function<void(int)> done) override {
+        saved.push_back(png);
+        done(0);
+    }
+    std::vector<std::string> saved;
+};
 
 // The shell's session over a launched client, with the events the browser would get.
 class ShellSessionTest : public UpdateTest {
@@ -274,7 +286,7 @@ TEST_F(ShellSessionTest, ThePagesRecordingPanelRecordsTheBrowsersMicrophoneWhile
     EXPECT_TRUE(top()["use"]["hidden"]);
     EXPECT_FALSE(session->sound(std::string(400, '\x10'))["ok"]);
 
-    send({{"type", "audio"}, {"action", "microphone"}, {"available", true}});
+    send({{"type", "microphone"}, {"available", true}});
     send({{"type", "audio"}, {"action", "down"}});
     ASSERT_EQ(events("audio").back()["action"], "record");
     EXPECT_EQ(top()["record"]["title"], "松手结束");
@@ -295,6 +307,36 @@ TEST_F(ShellSessionTest, ThePagesRecordingPanelRecordsTheBrowsersMicrophoneWhile
     EXPECT_EQ(top()["kind"], "result");
     EXPECT_EQ(events("audio").back()["action"], "close");
     EXPECT_FALSE(send({{"type", "audio"}, {"action", "down"}})["ok"]) << "no panel is open";
+}
+
+TEST_F(ShellSessionTest, AnInputGoesToTheScreenOnTopAndATabsEntryOpensItsScreenOverAnyScreen) {
+    EXPECT_FALSE(send({{"type", "qr"}, {"action", "save"}})["ok"]) << "the camera is on top";
+    auto library = std::make_shared<KeptPictures>();
+    home.env().ui().present(std::make_shared<QRViewController>("shown code", "text", false, library));
+    settle();
+    ASSERT_EQ(top()["kind"], "qr");
+    EXPECT_FALSE(send({{"type", "camera"}, {"action", "menu"}, {"open", true}})["ok"]) << "not the camera's input";
+    EXPECT_TRUE(send({{"type", "qr"}, {"action", "save"}})["ok"]);
+    ASSERT_EQ(library->saved.size(), 1u);
+    EXPECT_EQ(decodeQr(*readPngBytes(library->saved[0])), std::string("shown code"));
+    EXPECT_EQ(top()["saved"]["text"], "图片保存成功!");
+
+    EXPECT_TRUE(send({{"type", "messages"}, {"action", "open"}})["ok"]);
+    EXPECT_EQ(top()["kind"], "messages");
+    send({{"type", "close"}});
+    EXPECT_EQ(top()["kind"], "qr") << "the messages close as their back does";
+}
+
+TEST_F(ShellSessionTest, ANewContactShowsItsCardUnderTheDialogThatStoresIt) {
+    AddressBook::Person person;
+    person.lastName = "李雷";
+    person.phones = {{"mobile", "13800000000"}};
+    home.env().ui().present(std::make_shared<NewPersonViewController>(person));
+    settle();
+    const auto shown = top();
+    ASSERT_EQ(shown["kind"], "contact");
+    EXPECT_EQ(shown["name"], "李雷");
+    EXPECT_NE(shown["card"].get<std::string>().find("13800000000"), std::string::npos);
 }
 
 // The sync the network watcher starts on Wi-Fi records a pulled barcode as a barcode, as
