@@ -13,7 +13,7 @@ public:
 
     nlohmann::json describe(const std::shared_ptr<Screen>& screen, const ShellScreenContext&) const override {
         const AddressBook::Person& person = as<NewPersonViewController>(screen)->displayedPerson;
-        return {{"title", "新建联系人"}, {"name", person.lastName}, {"card", LinuxAddressBook::vCard(person)}};
+        return {{"title", "新建联系人"}, {"person", person.lastName}, {"card", LinuxAddressBook::vCard(person)}};
     }
 };
 

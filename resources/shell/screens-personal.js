@@ -253,7 +253,7 @@
             return kit.el('section', { class: 'contact' }, [
                 kit.header(s.title),
                 kit.el('div', { class: 'form' }, [
-                    kit.el('p', { class: 'label', text: s.name }),
+                    kit.el('p', { class: 'label', text: s.person }),
                     kit.el('pre', { class: 'card-third', text: s.card }),
                 ]),
             ]);

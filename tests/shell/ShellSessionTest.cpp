@@ -335,7 +335,7 @@ TEST_F(ShellSessionTest, ANewContactShowsItsCardUnderTheDialogThatStoresIt) {
     settle();
     const auto shown = top();
     ASSERT_EQ(shown["kind"], "contact");
-    EXPECT_EQ(shown["name"], "李雷");
+    EXPECT_EQ(shown["person"], "李雷");
     EXPECT_NE(shown["card"].get<std::string>().find("13800000000"), std::string::npos);
 }
 
