@@ -1,6 +1,8 @@
 #include "ScanComponent/DecodeImage.h"
 
-#include "ScanComponent/EanReader.h"
+#include "ScanComponent/CodeFormats.h"
+#include "ScanComponent/InvertedPicture.h"
+#include "ScanComponent/MultiFormatReader.h"
 #include "ScanComponent/ZXingDecoder.h"
 #include "ScanComponent/ZbarReader.h"
 #include "platform/Environment.h"
@@ -75,6 +77,7 @@ void DecodeImage::startDecode() {
 void DecodeImage::decodeNow() {
     result.reset();
     codeType.clear();
+    format.clear();
     qrcodeDecode();
     if (!result)
         zbarDecode();
@@ -83,11 +86,18 @@ void DecodeImage::decodeNow() {
     finished_ = true;
 }
 
+void DecodeImage::take(const TwoDDecoderResult& code) {
+    codeType = CodeFormats::codeType(code.format);
+    format = code.format;
+    result = code.text;
+}
+
 void DecodeImage::qrcodeDecode() {
     auto found = ZXingDecoder::create()->decodeImageQrcodeReader(image);
     if (found) {
         codeType = (*found)["type"];
         result = (*found)["data"];
+        format = (*found)["format"];
     } else {
         result.reset();
     }
@@ -99,6 +109,7 @@ void DecodeImage::zbarDecode() {
     if (scan.digits) {
         codeType = "onedcode";
         result = *scan.digits;
+        format = scan.format;
     }
 }
 
@@ -124,17 +135,73 @@ void DecodeImage::fallbackDecode() {
     if (!qr)
         qr = QRCodeReader(true).decode(viewOf(withModulesGrown(grey)), nullptr);
     if (qr) {
-        codeType = "qrcode";
-        result = qr->text;
+        take(*qr);
         return;
     }
-    if (zbarSymbols_ != 0)
-        return;
-    auto eans = EanReader::readAll(view);
-    if (eans.size() == 1) {
-        codeType = "onedcode";
-        result = eans.front();
+    if (zbarSymbols_ == 0) {
+        auto eans = MultiFormatReader(MultiFormatReader::Formats::Ean, true).readAll(view);
+        if (eans.size() == 1) {
+            take(eans.front());
+            return;
+        }
     }
+    if (!CodeFormats::everyFormat())
+        return;
+    otherFormatsDecode(grey, false);
+    if (!result)
+        otherFormatsDecode(invertedPicture(grey), true);
+}
+
+// Exactly one code of any format (two barcodes side by side stay unread, as in the
+// original reading): ZXing working hard, else zbar's linear readers. On an inverted
+// picture the QR reader goes first, as on a plain one.
+void DecodeImage::otherFormatsDecode(const Image& grey, bool inverted) {
+    if (zbarSymbols_ > 1)
+        return;
+    const GreyView view = viewOf(grey);
+    if (inverted)
+        if (auto qr = QRCodeReader(true).decode(view, nullptr)) {
+            take(*qr);
+            return;
+        }
+    auto codes = MultiFormatReader(MultiFormatReader::Formats::Every, true).readAll(view);
+    if (codes.size() == 1) {
+        take(codes.front());
+        return;
+    }
+    if (!codes.empty())
+        return;
+    auto scan = ZbarReader::scan(grey, ZbarReader::Symbologies::Linear);
+    if (scan.digits)
+        take({*scan.digits, {}, scan.format});
+}
+
+std::vector<TwoDDecoderResult> DecodeImage::readAll(const Image& picture) {
+    const Image grey = imaging::grey(imaging::upright(picture));
+    if (grey.empty())
+        return {};
+    const auto formats =
+        CodeFormats::everyFormat() ? MultiFormatReader::Formats::Every : MultiFormatReader::Formats::Original;
+    auto readIn = [&](const Image& g) {
+        std::vector<TwoDDecoderResult> codes = MultiFormatReader(formats, true).readAll(viewOf(g));
+        // zbar's linear readers add what ZXing missed (the same code is listed once).
+        const auto symbologies =
+            CodeFormats::everyFormat() ? ZbarReader::Symbologies::Linear : ZbarReader::Symbologies::Ean;
+        for (auto& code : ZbarReader::scan(g, symbologies).all) {
+            if (code.format.empty() || code.format == "ISBN-10")
+                continue;
+            const bool known = std::any_of(codes.begin(), codes.end(), [&](const TwoDDecoderResult& c) {
+                return c.text == code.text && c.format == code.format;
+            });
+            if (!known)
+                codes.push_back(std::move(code));
+        }
+        return codes;
+    };
+    auto codes = readIn(grey);
+    if (codes.empty() && CodeFormats::everyFormat())
+        codes = readIn(invertedPicture(grey));
+    return codes;
 }
 
 } // namespace morvane
