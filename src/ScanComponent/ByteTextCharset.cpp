@@ -117,31 +117,151 @@ const char* const kCommonHanzi = "的一是不了人在有我他这个们中来�
                                  "磅孽惭戳禀鄂馈垣溅咚钙礁彰豁眯磷雯墟迂瞻颅琉悼蝴拣渺眷悯汰慑婶斐嘘镶炕宦趴绷窘襄珀嚣"
                                  "拚酌浊毓撼嗜扛峭磕翘槽淌栅颓熏瑛颐忖";
 
-// Rank of each common hanzi (its UTF-8 bytes) in the table above.
-const std::unordered_map<std::string, int>& hanziRanks() {
-    static const std::unordered_map<std::string, int> ranks = [] {
-        std::unordered_map<std::string, int> m;
-        const std::string_view all(kCommonHanzi);
+// The traditional form of each hanzi above where it has one of its own (ICU's Hans-Hant
+// transliteration), else the ideographic space; GBK holds them among its added characters.
+const char* const kCommonHanziTraditional = "　　　　　　　　　　這個們　來　　為　國　　　說時　　　會　　　對　　　　"
+                                            "　　於著　　　　過發後　　　　　　　　種　　　"
+                                            "　經麼　　學　　　現當沒動　　　　　　還進　　　　　　樣　　　　　開　　　"
+                                            "從　實　軍　　無　　與長　機　　　　　　　　　"
+                                            "　　　　　　關點　業　將兩　間　問　　　並　　應戰　頭　體　　　見　　　　"
+                                            "　產　　　　　　　　　　話　　　　內　　　　給"
+                                            "　　　　門　　　　　　兒　東聲　　　　員　　　　論處　義　　幾　認條　　氣"
+                                            "題　爾　別　　變　　總　電數　　報　結　　　　"
+                                            "　　　　務　　　場　計　　　　　資　　　　　許統區　　隊　　　　決　　馬　"
+                                            "　　　　書　則聽　卻　達　　強　　難　權　　　"
+                                            "　設　　　記　　　　類　據　　邊　張該　規萬　　　　覺術領　確傳師觀　　　"
+                                            "　讓識　帶導爭運　飛風　　　　乾　　聯　組　濟"
+                                            "車親極　　　辦議　　　　證　　轉　　　　　　　　　遠　　單　　羅　愛擊　備"
+                                            "　連調　　　質團　　　價　黨華　　級　　離況亞"
+                                            "請　際約　復　　　線　　　斷　滿　視　　　　　須　　　寫稱　　　嗎　　　　"
+                                            "　　輕　　　　農　裝廣顯　　　標談　圖　　　歷"
+                                            "　醫　　專費號盡　　較　語僅　　　隨選　　紅響雖　勢參　　眾構　　節　　　"
+                                            "　　維　　敵　陳　　態護　興　　驗責營　夠　　"
+                                            "　　　　嚴　　　　　　續　　講　　終　緊黃絕　　　　　　　　項　　　　圍　"
+                                            "織　鬥雙　　紀採舉殺　　蘇　　　　訴　細願　　"
+                                            "　　錢　網熱　　　屬　　　　臉職　　樂　剛　　狀　　獨　　　　彈　　創　　"
+                                            "錯　　　蘭試　　腦預誰　陽　　　　繼　　　驚傷"
+                                            "　藥適　　　　　衛　　險　　陸習　　勞財環　　納歡　　獲　　負雲　　　龍樹"
+                                            "　層　　衝　　範　　　異　漢　　　　簡　　　擔"
+                                            "　靜　　　　　積　　檢　　靈協　佔　徵　　揮勝　階審沈堅　媽劉讀　　　壓銀"
+                                            "買　養　懷執　亂　　　幫　　歲　優　　　　鐵　"
+                                            "稅　　　　藝　陣　腳　惡塊頓　　　島　　戶　　　　　　　評　寶　釋　顧　　"
+                                            "貨　　　　歐換聞　　　　　　壞討麗　　　監臨　"
+                                            "　　　　　　　　　　艦魚雜誤灣　減編　　測敗　　夢　溫　劍漸　　貴槍　樓縣"
+                                            "　　　　　畫　　　　　　　　遺　　　　謝魯　　"
+                                            "慮　　銷鐘詩　趕劇　損　　　舊　　　錄葉　鄉　　　禮　　　　　婦歸　飯額　"
+                                            "順輸搖　　脫補謂　　　療　澤　滅　　筆　鮮詞聖"
+                                            "擇尋廠　　　煙　諾倫　奧　賣　　載　　　　宮　　　　陰園謀　　　榮　孫　　"
+                                            "　　頂　鎮　　練　爺　　　館　　礎　　　　寧紙"
+                                            "諸訓　莊　絲　　　　　　戲隱　　訪　　　　　軟　　薩　　盤　擴蓋　　穩　億"
+                                            "　擁　　楊齊賽　　　　　　虛　　　　　　購　　"
+                                            "　　　揚　　　綠　　　貿畢　　輪庫跡　競　　　　棄　偉　　　緩潛閃　燈針　"
+                                            "絡　　　　　　純　　頁傑築　鄭貝　吳　　　　　"
+                                            "　　　　圓　　　　殘　　　誠寬　　擺　毀　　　　　　　　趙　麥蔣　　　訂　"
+                                            "　贊　紛　　違　　匯幣豐藍　獻　　　萊　譯奪　"
+                                            "燒　　　　　觸課　　　牆襲　罰俠廳　　側韓　債　　慣　　　猶　掛獎紹　縱　"
+                                            "訊　徹　　　烏　　　瑪　　鏡　煩簽　　　　　傾"
+                                            "　　鳥轟　　閉奮慶　淚　　緣　　　　　　　　儀　　　蟲駐　　　橋　　　　　"
+                                            "　嘆　　　糧縮罷　徑　　　　　　　　　　　　啓"
+                                            "　　　　暫　　　償橫　　憶　　鬧　　厲　　　窮捨碼　　　災　　膽　　辯　曉"
+                                            "勁貧　　輯　　賴　　　潤　　　　遲輛廢淨　　　"
+                                            "　　　　礦　　　　　雞　　　　　　騎　　診　攝喪　　　　　憑　搶緒　　　　"
+                                            "　　　　　　蕩綜　　　　　　壯　　掃　礙　詳　"
+                                            "　　　　　　凱顆罵賞　　　貼　　　　　　憂　　戀　嚇　勵辭　鍵　　　　　輩"
+                                            "貫偵　　　擾憲繞趨　喬閱　　　　脅　　臘　　　"
+                                            "　　騙鳳　　　憤撲齡驅　　　　躍屍肅　駛　屆　　冊儲飄　閒慘潔蹤　賓頻　　"
+                                            "遞　　擬滾　　顏劑績貢瘋　　　　　　偽　鎖　頗"
+                                            "　勸　　　　駕　飲　　　　倆　　　踐　　涼　　　濃　　　　　邏　　脈　　獄"
+                                            "　憐　　獸帳飾貸　敘　鋼溝　　鋪鄧壽懼詢湯盜　"
+                                            "嘗　輝　　　　　　遷　　厭髒騰　　　丟　　湧轄　晉　艱　　　　郵　　鑒　　"
+                                            "　鄰　擠彎　　　　韋　聰霧鋒　貓　闊譽籌叢牽鳴"
+                                            "　閣　　　　獵　　賀　拋　　　　遜邁　噸　　　惱　　誘　　　盧　　　遙呂　"
+                                            "塵馮撫淺　糾鑽　豈峽蒼噴　　　　賠塗　　虧　　"
+                                            "　　濕　　　賦　　　　　　爛　　　夾　　　豬煉恆　　紐紋　漁　銅齒　　　　"
+                                            "　　　茲　　　彌　檔　　膚　腫　　崗　　　　　"
+                                            "隸　漲　　壇撥　繪　　僕　犧殲　　　　　懲　　　　　　　　悶　　　繳喚贏蓮"
+                                            "　　　　　　　　艙　　龐　銳縫　　　　　　　　"
+                                            "　訟　　　　　　　禍　　　貪掙　　　懸　　倉軌　鹽覽　帥廟　　　　　　　　"
+                                            "蕭　顫醜　　　　　　　　　餓　　　　潰謹　　　"
+                                            "腸　　鴻　鵬鷹籠　　　　擋綱　　殼　　　　　賢臥　　錦　　　　　　皺誇　　"
+                                            "　剝　　窩睜攜　　　　鈴　飼　　　　　　　　爐"
+                                            "　　繩　　　　餵　　渾　　櫃悅攔誕飽　　賊　　　　　　　　洩桿　　　　　　"
+                                            "狹　　　駁　頑　　　　　　　　輔　　　賭　　　"
+                                            "　　　　驟纏岡　　　賈　　濤　　　錫　　銘灘　　　　　蠻　　　賜鮑鍋　　　"
+                                            "　　　　　脹　　遼　　　褲　樸　　　　　　鏈馳"
+                                            "欄　竊艷　纖璣　　　　　　　嬰　頸　　諒　暢贈　　　凍　闖　　廚鴨顛　誼　"
+                                            "　侖　　　　　譚　欽　　　　　　攤　囑　嬌陝　"
+                                            "　訝聳　　　　　恥膠　鵝飢　　　　　賬　　賺撐　　綿　　　　　淵湊　　禪闡"
+                                            "　　　　傘　　瓊　謊　　　獅　　嶺暈　　　　　"
+                                            "　輓　　　　　　　懶　　　　　　騷　　　　　　　　　　驕剎　　　　鈎　　　"
+                                            "　　　　釐　廈懇饒釘　　　疊　　譜　　　　墜　"
+                                            "　濫灑　　　　　　　　穌　　　　　　　　嘯滯　碩釣　　　　軀　　　　　　　"
+                                            "　頒　　諷　　　　潑銜　　　　　　　壟　　　僑"
+                                            "輿窯　　謙　　　勳　　淒　　磚　籃　餅畝腎　　　　貞薦啞　墳　　　攏　　　"
+                                            "　　擱祿　　鞏絹　　　軒謬諜龜　　　　鴉　　　"
+                                            "　　詐齋瞞　　　紡　　　　頌　諧壘　　　綁寵　兌　　　輻　紗　　　繡　　　"
+                                            "軸　　　　　　　　轎　　屢　　　　　　　簾　棲"
+                                            "竄　斬　　販廂　　　謎　閻濱虜　蘆蘋　　鑰　禱　　嘩　　　　樁　娛　　　　"
+                                            "　　　韻襯　鈞竪　　撈　　　　　穎鎊　蟻壺　滲"
+                                            "禿　　喲　　譴　　鑄鍛　　斃　貶燭駭　　　　驢　　傭　　　　荊　　紳　　誦"
+                                            "　彥　　　　　　　　　賄　　嗚　　　諭縛詭　　"
+                                            "　　　　　　　　賤　燦　蠟　　　墊　　謠　　　　　　　　　　　　　擲　樞　"
+                                            "鯨　　　　　鶴蝕漿　　　曬　　蘊　綢嶼氫駝妝　"
+                                            "鉛　　　　癢鈔　　　晝　　　頰　　　　　侶　嵐　　墮　瑩蔭　閥絞　　莖緬　"
+                                            "絨攪　　　　詔鈕　　締　　　勻　鴿　鑿緯　疇　"
+                                            "　爍　　　　　　　棟　　　　瀉　　　　　　蠅搗頃　尷鏢詫　　　羨淪滬曠　　"
+                                            "　　　　　　　蘿洶　窺　　　　撿　　　　　渦　"
+                                            "　　鱗釀　　　　　誡　　煥　　　　　　刪櫻　　　　壩蠶　瀾　綏　　撓摟　聶"
+                                            "　　　鰭　盞　　寢攬　　　　　幟　　挾　　膩馴"
+                                            "纜　癱貯覓　　　　　　　　瑣　澀朧　　　瀏　　　訣　蝦　　　棗　　　嘔駱　"
+                                            "　　　　　贖　　澆　　　　　鹼聾　　　婭　　　"
+                                            "　　　糞　　癲螞　　儉　　縷竇　稜　吶瑤　鶯燙　　　蔥　　　　諱　　　矯　"
+                                            "　　廁　譏　　斂軾廬　　綽　　　　　　錘　槳　"
+                                            "　　慚　稟　饋　濺　鈣　　　　　　　　　顱　　　揀　　憫　懾嬸　噓鑲　　　"
+                                            "繃　　　囂　　濁　　　　　　翹　　柵頹　　頤　";
+
+struct Rank {
+    int rank;
+    bool traditional;
+};
+
+// Rank of each common hanzi (its UTF-8 bytes) in the tables above.
+const std::unordered_map<std::string, Rank>& hanziRanks() {
+    static const std::unordered_map<std::string, Rank> ranks = [] {
+        std::unordered_map<std::string, Rank> m;
+        const std::string_view simplified(kCommonHanzi), traditional(kCommonHanziTraditional);
+        const std::string_view same = "\u3000";
         int rank = 0;
-        for (size_t i = 0; i + 3 <= all.size(); i += 3) // every entry is three UTF-8 bytes
-            m.emplace(std::string(all.substr(i, 3)), rank++);
+        for (size_t i = 0; i + 3 <= simplified.size(); i += 3, ++rank) { // every entry is three UTF-8 bytes
+            m.emplace(std::string(simplified.substr(i, 3)), Rank{rank, false});
+            if (traditional.substr(i, 3) != same)
+                m.emplace(std::string(traditional.substr(i, 3)), Rank{rank, true});
+        }
         return m;
     }();
     return ranks;
 }
 
-// Log-likelihood of one two-byte GB18030 character (lead, trail). The tiers follow how
-// much of ordinary text the most frequent 500, 1500 and 3000 hanzi cover (about 75, 92
-// and 99 percent).
+// The tiers follow how much of ordinary text the most frequent 500, 1500 and 3000 hanzi
+// cover (about 75, 92 and 99 percent); a traditional form is taken as a little rarer.
+double rankScore(const Rank& r) {
+    const double tier = r.rank < 500 ? -6.5 : r.rank < 1500 ? -8.7 : -10.0;
+    return r.traditional ? tier - 1.5 : tier;
+}
+
+// Log-likelihood of one two-byte GB18030 character (lead, trail).
 double gbPairScore(uint8_t lead, uint8_t trail) {
-    if (trail >= 0xA1 && lead >= 0xB0 && lead <= 0xF7) {
+    const bool gb2312 = trail >= 0xA1 && lead >= 0xB0 && lead <= 0xF7;
+    const bool gbkAdded = lead < 0xA1 || trail < 0xA1; // GBK's added hanzi, traditional forms among them
+    if (gb2312 || gbkAdded) {
         const std::string pair{char(lead), char(trail)};
         if (auto hanzi = text::fromCharset(pair, "GB18030")) {
             auto it = hanziRanks().find(*hanzi);
             if (it != hanziRanks().end())
-                return it->second < 500 ? -6.5 : it->second < 1500 ? -8.7 : -10.0;
+                return rankScore(it->second);
         }
-        return lead <= 0xD7 ? -11.0 : -13.3; // the rest of the first level, the second level
+        if (gb2312)
+            return lead <= 0xD7 ? -11.0 : -13.3; // the rest of the first level, the second level
     }
     if (trail >= 0xA1 && lead == 0xA1)
         return -6.0; // Chinese punctuation

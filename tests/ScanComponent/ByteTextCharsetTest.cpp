@@ -161,6 +161,15 @@ TEST(ByteTextCharsetTest, ChineseTextsReadAsChinese) {
         "万事如意",
         "身体健康",
         "工作顺利",
+        // Traditional forms, as GBK writes them among its added characters.
+        "學張",
+        "張學友",
+        "臺灣",
+        "香港特別行政區",
+        "學習",
+        "國際機場",
+        "繁體中文",
+        "謝謝",
     };
     static_assert(std::size(texts) >= 100);
     for (const char* t : texts)

@@ -83,7 +83,7 @@ Image stacked(const Image& a, const Image& b) {
     return both;
 }
 
-TEST_F(HalvioScanEngineTest, BarcodeModeReadsOnlyASingleEan) {
+TEST_F(HalvioScanEngineTest, BarcodeModeReadsOnlyASingleBarcode) {
     struct Case {
         const char* name;
         Image content;
@@ -93,13 +93,13 @@ TEST_F(HalvioScanEngineTest, BarcodeModeReadsOnlyASingleEan) {
         {"ean8", barcodePicture("ean8", "96385074", 240), "96385074"},
         {"two ean13", stacked(barcodePicture("ean13", "4006381333931"), barcodePicture("ean13", "9780201379624")),
          std::nullopt},
-        // A UPC-E is not read as the EAN-13 it expands to, but still counts as a barcode
-        // in view; a UPC-A is an EAN-13 beginning with 0 and stays readable.
-        {"upce", barcodePicture("upce", "01234565", 240), std::nullopt},
+        // A UPC-E is read as its 8 digits, not as the EAN-13 it expands to, and counts as
+        // a barcode in view; a UPC-A is given as the EAN-13 beginning with 0.
+        {"upce", barcodePicture("upce", "01234565", 240), "01234565"},
         {"upce and ean13", stacked(barcodePicture("upce", "01234565", 240), barcodePicture("ean13", "4006381333931")),
          std::nullopt},
         {"upca", barcodePicture("upca", "012345678905"), "0012345678905"},
-        {"code128", barcodePicture("code128", "ABC-12345", 300), std::nullopt},
+        {"code128", barcodePicture("code128", "ABC-12345", 300), "ABC-12345"},
         {"qr", qrPicture("not a barcode"), std::nullopt},
         {"blank", whitePicture(10, 10), std::nullopt},
     };
