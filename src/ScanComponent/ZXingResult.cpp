@@ -1,4 +1,5 @@
 // ZXing results turned into the readers' results: text encoding, points, format.
+#define ZX_USE_UTF8 1
 #include "ScanComponent/ZXingResult.h"
 
 #include "ScanComponent/ByteTextCharset.h"

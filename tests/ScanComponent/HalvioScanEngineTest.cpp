@@ -157,7 +157,7 @@ TEST_F(HalvioScanEngineTest, TwoPointResultIsTypedAsBarcode) {
         auto e = HalvioScanEngine::create();
         auto r = std::make_shared<Recorder>();
         e->delegate = r;
-        TwoDDecoderResult result{"text", std::vector<ResultPoint>(c.points)};
+        TwoDDecoderResult result{"text", std::vector<ResultPoint>(c.points), ""};
         auto decoder = e->decoder;
         e->decoderDidDecodeImage(*decoder, Image(), Image(), result);
         ASSERT_EQ(r->codes.size(), 1u);
