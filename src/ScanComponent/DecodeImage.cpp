@@ -138,18 +138,46 @@ void DecodeImage::fallbackDecode() {
         take(*qr);
         return;
     }
-    if (zbarSymbols_ == 0) {
-        auto eans = MultiFormatReader(MultiFormatReader::Formats::Ean, true).readAll(view);
-        if (eans.size() == 1) {
-            take(eans.front());
-            return;
-        }
-    }
+    if (zbarSymbols_ == 0 && smallBarcodeDecode(grey))
+        return;
     if (!CodeFormats::everyFormat())
         return;
     otherFormatsDecode(grey, false);
     if (!result)
         otherFormatsDecode(invertedPicture(grey), true);
+}
+
+// A barcode photographed small and cut close (a product picture 150 to 250 pixels wide
+// with little or no quiet zone): zbar on the picture in a white margin, then on that
+// margin picture at twice the size (zbar wants more than a pixel and a half per bar),
+// then ZXing's EAN reader working hard on both. Each reading takes exactly one barcode.
+bool DecodeImage::smallBarcodeDecode(const Image& grey) {
+    std::vector<Image> pictures = {grey};
+    if (std::min(grey.width, grey.height) < kSmallSide) {
+        Image padded = withQuietZone(grey);
+        Image doubled = imaging::scale(padded, padded.width * 2, padded.height * 2, true);
+        for (const Image* p : {&padded, &doubled}) {
+            auto scan = ZbarReader::scan(*p);
+            if (scan.symbols > 1)
+                return false;
+            if (scan.digits) {
+                take({*scan.digits, {}, scan.format});
+                return true;
+            }
+        }
+        pictures.push_back(std::move(padded));
+        pictures.push_back(std::move(doubled));
+    }
+    for (const Image& p : pictures) {
+        auto eans = MultiFormatReader(MultiFormatReader::Formats::Ean, true).readAll(viewOf(p));
+        if (eans.size() > 1)
+            return false;
+        if (eans.size() == 1) {
+            take(eans.front());
+            return true;
+        }
+    }
+    return false;
 }
 
 // Exactly one code of any format (two barcodes side by side stay unread, as in the

@@ -52,7 +52,10 @@ public:
 private:
     explicit DecodeImage(Image picture) : image(std::move(picture)) {}
     void fallbackDecode();
+    bool smallBarcodeDecode(const Image& grey);
     void otherFormatsDecode(const Image& grey, bool inverted);
+    // Below this smaller side a picture is a close-up of one small barcode.
+    static constexpr int kSmallSide = 400;
     void take(const TwoDDecoderResult& code);
     std::atomic<bool> finished_{false};
     int zbarSymbols_ = 0;

@@ -18,13 +18,13 @@ ZXing::BarcodeFormats zxingFormats(MultiFormatReader::Formats formats) {
     const ZXing::BarcodeFormats matrix = F::QRCode | F::MicroQRCode | F::DataMatrix | F::PDF417 | F::Aztec;
     switch (formats) {
     case MultiFormatReader::Formats::Ean:
-        return F::EAN13 | F::EAN8;
+        return F::EAN13 | F::EAN8 | F::UPCA; // UPC-A only names an EAN-13 that begins with 0
     case MultiFormatReader::Formats::Linear:
         return linear;
     case MultiFormatReader::Formats::Matrix:
         return matrix;
     case MultiFormatReader::Formats::Original:
-        return F::QRCode | F::EAN13 | F::EAN8;
+        return F::QRCode | F::EAN13 | F::EAN8 | F::UPCA;
     case MultiFormatReader::Formats::Every:
         break;
     }

@@ -15,7 +15,7 @@ public:
         Linear,   // every linear barcode
         Matrix,   // QR, Micro QR, DataMatrix, PDF417 and Aztec
         Every,    // both of the above
-        Original, // QR, EAN-13 and EAN-8
+        Original, // QR, EAN-13 (UPC-A among them) and EAN-8
     };
     // With tryHarder: every row, turned pictures and down-scaled copies too (the
     // still-picture decode); without: ZXing's quick pass, turned a quarter for linear
