@@ -87,6 +87,22 @@ def rate(folders, zbar_args, zx_formats, home):
     return rows, missed
 
 
+def camera_rate(folders, home):
+    """Barcode mode (3) on the pictures shown as camera frames: every linear format (ZXing)
+    beside the original reading (zbar, EAN only), as files read."""
+    n = [0, 0, 0]
+    for _, d in folders:
+        files = pictures(d)
+        want = {f: read(f.rsplit(".", 1)[0] + ".txt") for f in files}
+        n[0] += len(files)
+        for i, extra in enumerate(({}, {"MORVANEQR_SCAN_FORMATS": "original"})):
+            out = subprocess.run([cli, "--home", home, "--json", "decode", "--camera-mode", "3", *files],
+                                 capture_output=True, env={**os.environ, **extra}).stdout
+            got = {o["file"]: (o.get("text") or "").encode() for o in json.loads(out)}
+            n[i + 1] += sum(1 for f in files if same(got.get(f), want[f]))
+    return n
+
+
 def false_reads(files, zbar_args, zx_formats, home):
     mine, zx = ours(files, home), zxing(files, zx_formats)
     return (sum(1 for f in files if mine.get(f) is not None), sum(1 for f in files if zbarimg(f, zbar_args)),
@@ -122,6 +138,11 @@ def main():
         print(f"no-code set ({len(nocode)} pictures), false reads: morvaneqr {fr[0]}, zbarimg {fr[1]}, ZXing {fr[2]}")
 
         table("3. shared corpus, other symbologies", *rate(others, [], "all", home))
+
+        eans = [(n, d) for n, d in shared if n.startswith(("ean13", "ean8"))]
+        files, every, original = camera_rate(eans, home)
+        print(f"\n4. shared EAN photos as camera frames, barcode mode: {files} files, every linear format "
+              f"{every}, original reading (zbar) {original}")
 
 
 main()
