@@ -2,7 +2,9 @@
 #include "ScanComponent/ByteTextCharset.h"
 
 #include "platform/Encoding.h"
+#include "platform/Text.h"
 
+#include <cctype>
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
@@ -424,7 +426,56 @@ double ByteTextCharset::japaneseScore(const std::string& bytes) {
     return score;
 }
 
+namespace {
+
+// Whether every two-byte character of a GB18030 reading is one of the common simplified
+// hanzi (the other bytes being ASCII).
+bool onlyCommonHanzi(const std::string& bytes) {
+    for (size_t i = 0; i < bytes.size();) {
+        if (uint8_t(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        if (i + 1 >= bytes.size())
+            return false;
+        auto hanzi = text::fromCharset(bytes.substr(i, 2), "GB18030");
+        if (!hanzi)
+            return false;
+        auto it = hanziRanks().find(*hanzi);
+        if (it == hanziRanks().end() || it->second.traditional)
+            return false;
+        i += 2;
+    }
+    return true;
+}
+
+// Whether valid UTF-8 holds only ASCII and two-byte characters (U+0080..U+07FF: accented
+// Latin, Greek, Cyrillic, Hebrew, Arabic), none of them beside an ASCII letter.
+bool onlyLoneTwoByteLetters(const std::string& bytes) {
+    auto asciiLetter = [&](size_t i) { return i < bytes.size() && std::isalpha(uint8_t(bytes[i])); };
+    for (size_t i = 0; i < bytes.size();) {
+        const auto b = uint8_t(bytes[i]);
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        if (b < 0xC2 || b > 0xDF)
+            return false;
+        if ((i > 0 && asciiLetter(i - 1)) || asciiLetter(i + 2))
+            return false; // a word of Latin letters with accents
+        i += 2;
+    }
+    return true;
+}
+
+} // namespace
+
 std::string ByteTextCharset::guess(const std::string& bytes) {
+    // GB18030 text is valid UTF-8 now and then: common hanzi whose two bytes happen to
+    // form two-byte UTF-8 characters ("谢谢" is "лл"). Such a UTF-8 reading is a few
+    // letters of a non-Latin script standing alone; the hanzi reading wins then.
+    if (text::isValidUtf8(bytes))
+        return onlyLoneTwoByteLetters(bytes) && onlyCommonHanzi(bytes) ? "GB18030" : "UTF-8";
     const double chinese = chineseScore(bytes);
     const double japanese = japaneseScore(bytes);
     if (japanese > kInvalid && japanese > chinese + kChineseHeadStart && text::fromCharset(bytes, "Shift_JIS"))

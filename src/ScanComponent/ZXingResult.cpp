@@ -19,19 +19,20 @@ std::string fallbackSetting() {
 }
 
 // The code's text as UTF-8. A character set marker says how the bytes are encoded and
-// ZXing follows it. Without one, bytes that are valid UTF-8 are UTF-8; anything else is
-// read in the character set the setting names, or, unset, in GB18030 or Shift_JIS as the
-// bytes look likelier (half-width katakana are valid GB18030 too).
+// ZXing follows it. Without one, with the setting naming a character set, valid UTF-8 is
+// UTF-8 and anything else is read in that set; unset, the bytes are read as UTF-8,
+// GB18030 or Shift_JIS, whichever they look likelier to be (ByteTextCharset).
 std::string resultText(const ZXing::Result& r) {
     if (r.hasECI())
         return r.text();
     const ZXing::ByteArray& bytes = r.bytes();
     std::string raw(bytes.begin(), bytes.end());
-    if (text::isValidUtf8(raw))
-        return raw;
     if (!fallbackSetting().empty())
-        return r.text();
-    if (auto read = text::fromCharset(raw, ByteTextCharset::guess(raw).c_str()))
+        return text::isValidUtf8(raw) ? raw : r.text();
+    const std::string charset = ByteTextCharset::guess(raw);
+    if (charset == "UTF-8")
+        return raw;
+    if (auto read = text::fromCharset(raw, charset.c_str()))
         return *read;
     return r.text();
 }

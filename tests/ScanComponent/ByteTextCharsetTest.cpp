@@ -32,7 +32,6 @@ std::string encoded(const std::string& utf8, const char* charset) {
 void expectReadAs(const std::string& utf8, const char* charset) {
     SCOPED_TRACE(utf8);
     const std::string bytes = encoded(utf8, charset);
-    ASSERT_FALSE(text::fromCharset(bytes, "UTF-8")) << "the table wants text that is not valid UTF-8";
     const std::string chosen = ByteTextCharset::guess(bytes);
     EXPECT_EQ(chosen, charset) << "Chinese " << ByteTextCharset::chineseScore(bytes) << ", Japanese "
                                << ByteTextCharset::japaneseScore(bytes);
@@ -229,6 +228,14 @@ TEST(ByteTextCharsetTest, FourHalfWidthKanaStayChineseWhenTheHanziAreCommon) {
     EXPECT_EQ(ByteTextCharset::guess(encoded("ｶﾀｶﾅ", "Shift_JIS")), "GB18030");
     EXPECT_EQ(ByteTextCharset::guess(encoded("ｻｯｶｰ", "Shift_JIS")), "GB18030");
     EXPECT_EQ(ByteTextCharset::guess(encoded("ｶﾀｶﾅﾃﾞ", "Shift_JIS")), "Shift_JIS");
+}
+
+TEST(ByteTextCharsetTest, Utf8StaysUtf8UnlessItIsLoneLettersOverCommonHanzi) {
+    for (const char* utf8 : {"привет мир", "café crème", "Ελληνικά", "中文测试", "日本語テキスト"})
+        EXPECT_EQ(ByteTextCharset::guess(utf8), "UTF-8") << utf8;
+    // "谢谢" and "医院" in GB18030 are valid UTF-8 ("лл" and "ҽԺ").
+    EXPECT_EQ(ByteTextCharset::guess("\xd0\xbb\xd0\xbb"), "GB18030");
+    EXPECT_EQ(ByteTextCharset::guess("\xd2\xbd\xd4\xba"), "GB18030");
 }
 
 TEST(ByteTextCharsetTest, BytesValidInOnlyOneCharacterSetTakeIt) {
