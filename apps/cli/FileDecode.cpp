@@ -96,9 +96,10 @@ FileDecode decodeFile(const std::filesystem::path& file, int cameraMode) {
         }
         return out;
     }
-    if (cameraMode == kScanModeImage) {
+    if (cameraMode == kScanModeImage || cameraMode == kScanModeQr) {
         // Shown as a person sees it on the portrait screen: the camera's landscape frame
-        // holds it turned a quarter counter-clockwise.
+        // holds it turned a quarter counter-clockwise (QR codes read either way, PDF417
+        // only as it stands on the screen).
         load.image->orientation = Orientation::Left;
         load.image = imaging::upright(*load.image);
     }

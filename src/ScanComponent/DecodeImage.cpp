@@ -15,8 +15,12 @@ namespace {
 
 // The picture inside a white margin: a code printed or cut right to the edge of the
 // picture lacks the quiet zone the finder patterns are told apart by.
+int quietZoneMargin(const Image& grey) {
+    return std::max(16, std::min(grey.width, grey.height) / 10);
+}
+
 Image withQuietZone(const Image& grey) {
-    const int margin = std::max(16, std::min(grey.width, grey.height) / 10);
+    const int margin = quietZoneMargin(grey);
     Image out = Image::make(grey.width + 2 * margin, grey.height + 2 * margin, PixelFormat::Grey8);
     std::fill(out.pixels.begin(), out.pixels.end(), uint8_t(255));
     for (int y = 0; y < grey.height; ++y)
@@ -142,9 +146,13 @@ void DecodeImage::fallbackDecode() {
         return;
     if (!CodeFormats::everyFormat())
         return;
+    // Codes printed or cut without a quiet zone (DataMatrix above all) are read in a white
+    // margin; light-on-dark ones inverted, in the same margin.
     otherFormatsDecode(grey, false);
     if (!result)
-        otherFormatsDecode(invertedPicture(grey), true);
+        otherFormatsDecode(withQuietZone(grey), false);
+    if (!result)
+        otherFormatsDecode(withQuietZone(invertedPicture(grey)), true);
 }
 
 // A barcode photographed small and cut close (a product picture 150 to 250 pixels wide
@@ -227,8 +235,17 @@ std::vector<TwoDDecoderResult> DecodeImage::readAll(const Image& picture) {
         return codes;
     };
     auto codes = readIn(grey);
-    if (codes.empty() && CodeFormats::everyFormat())
-        codes = readIn(invertedPicture(grey));
+    if (!codes.empty() || !CodeFormats::everyFormat())
+        return codes;
+    // Codes without a quiet zone, then light-on-dark ones, in a white margin; their
+    // corners are given in the picture's own pixels.
+    codes = readIn(withQuietZone(grey));
+    if (codes.empty())
+        codes = readIn(withQuietZone(invertedPicture(grey)));
+    const auto margin = static_cast<float>(quietZoneMargin(grey));
+    for (auto& code : codes)
+        for (auto& p : code.points)
+            p = {p.x - margin, p.y - margin};
     return codes;
 }
 
