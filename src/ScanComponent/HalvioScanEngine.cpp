@@ -21,8 +21,9 @@ std::shared_ptr<HalvioScanEngine> HalvioScanEngine::create() {
 
 void HalvioScanEngine::getResultWithImage(Image picture, const CameraFrame& frame, int mode) {
     const bool everyFormat = (mode == kScanModeBarcode || mode == kScanModeQr) && CodeFormats::everyFormat();
+    ++frames_;
     // Light-on-dark codes: every fourth frame is read inverted, so a frame costs the same.
-    if (everyFormat && ++frames_ % 4 == 0)
+    if (everyFormat && frames_ % 4 == 0)
         picture = invertedPicture(std::move(picture));
     switch (mode) {
     case kScanModeHCode:
@@ -57,8 +58,16 @@ void HalvioScanEngine::readLinear(const Image& picture) {
     const Image grey = imaging::grey(picture);
     const GreyView view{grey.pixels.data(), grey.width, grey.height, grey.bytesPerRow};
     auto codes = MultiFormatReader(MultiFormatReader::Formats::Linear).readAll(view, 2);
-    if (codes.size() == 1)
+    if (codes.size() == 1) {
         report("onedcode", codes.front().text, codes.front().format);
+        return;
+    }
+    // ZXing's quick pass misses some barcodes zbar reads (small UPC-E among them); zbar
+    // follows on every other frame that gave nothing, so that an empty frame stays cheap.
+    if (!codes.empty() || frames_ % 2 == 0)
+        return;
+    if (auto scan = ZbarReader::scan(grey, ZbarReader::Symbologies::Linear); scan.digits)
+        report("onedcode", *scan.digits, scan.format);
 }
 
 Image HalvioScanEngine::imageWithImage(const Image& picture, int width, int height) {

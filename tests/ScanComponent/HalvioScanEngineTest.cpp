@@ -66,9 +66,10 @@ TEST_F(HalvioScanEngineTest, QrModeReportsOnceAndAfterTheDecoderIsDroppedStaysSi
 }
 
 TEST_F(HalvioScanEngineTest, QrModeReportsOneFailurePerFrameWithoutCode) {
-    for (int i = 0; i < 3; ++i)
+    // (Two frames: the fourth is read inverted, for light-on-dark codes.)
+    for (int i = 0; i < 2; ++i)
         feed(blankFrame(), kScanModeQr);
-    EXPECT_EQ(rec->failures, 3);
+    EXPECT_EQ(rec->failures, 2);
     EXPECT_TRUE(rec->codes.empty());
     // The decoder stays for the next frame.
     feed(frameWith(qrPicture("late")), kScanModeQr);
@@ -106,6 +107,9 @@ TEST_F(HalvioScanEngineTest, BarcodeModeReadsOnlyASingleBarcode) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         rec->codes.clear();
+        // A first frame: the engine reads every fourth frame inverted.
+        engine = HalvioScanEngine::create();
+        engine->delegate = rec;
         feed(frameWith(c.content), kScanModeBarcode);
         if (c.digits) {
             ASSERT_EQ(rec->codes.size(), 1u);
