@@ -1,6 +1,6 @@
 // Frame timings of the scan engine (modes 3 and 4) against the bare zbar and ZXing calls
-// on the same 640 × 480 camera crop; and, with --bare-zxing FILE..., the bare ZXing call
-// that bench/decode_rate.py compares the still-picture decode with.
+// on the same 640 × 480 camera crop; and, with --bare-zxing FORMATS FILE..., the bare
+// ZXing call that bench/decode_rate.py compares the still-picture decode with.
 #define ZX_USE_UTF8 1
 // zbar first: its C++ wrappers declare names that ZXing's headers define as macros.
 #include <zbar.h>
@@ -121,6 +121,45 @@ void BM_BareZXing(benchmark::State& state, int which) {
     checkCodes(state, codes, which == 0);
 }
 
+// The bare ZXing call for every linear format on the same crop, rows and columns (the
+// barcode may stand either way in the frame, and zbar scans both too).
+void BM_BareZXingLinear(benchmark::State& state, int which) {
+    const Image picture = frames().crop(frameNamed(which));
+    const auto hints = ZXing::DecodeHints()
+                           .setFormats(ZXing::BarcodeFormat::LinearCodes)
+                           .setBinarizer(ZXing::Binarizer::LocalAverage)
+                           .setTryHarder(false)
+                           .setTryRotate(true)
+                           .setTryDownscale(false);
+    int codes = 0;
+    for (auto _ : state) {
+        ZXing::ImageView view(picture.pixels.data(), picture.width, picture.height, ZXing::ImageFormat::BGRX,
+                              picture.bytesPerRow);
+        codes += ZXing::ReadBarcode(view, hints).isValid();
+    }
+    checkCodes(state, codes, which == 1);
+}
+
+// The bare ZXing call for every two-dimensional format on the same crop.
+void BM_BareZXingMatrix(benchmark::State& state, int which) {
+    const Image picture = frames().crop(frameNamed(which));
+    const auto hints =
+        ZXing::DecodeHints()
+            .setFormats(ZXing::BarcodeFormat::QRCode | ZXing::BarcodeFormat::MicroQRCode |
+                        ZXing::BarcodeFormat::DataMatrix | ZXing::BarcodeFormat::PDF417 | ZXing::BarcodeFormat::Aztec)
+            .setBinarizer(ZXing::Binarizer::LocalAverage)
+            .setTryHarder(false)
+            .setTryRotate(false)
+            .setTryDownscale(false);
+    int codes = 0;
+    for (auto _ : state) {
+        ZXing::ImageView view(picture.pixels.data(), picture.width, picture.height, ZXing::ImageFormat::BGRX,
+                              picture.bytesPerRow);
+        codes += ZXing::ReadBarcode(view, hints).isValid();
+    }
+    checkCodes(state, codes, which == 0);
+}
+
 // The bare zbar call on the same crop: zbar converts the pixels to grey itself.
 void BM_BareZbar(benchmark::State& state, int which) {
     using namespace zbar;
@@ -178,20 +217,31 @@ BENCHMARK_CAPTURE(BM_BareZXingOnSubset, qr, 0);
 // Frame kinds: 0 QR code, 1 EAN-13, 2 no code.
 BENCHMARK_CAPTURE(BM_Engine, mode4_qr, 4, 0);
 BENCHMARK_CAPTURE(BM_BareZXing, qr, 0);
+BENCHMARK_CAPTURE(BM_BareZXingMatrix, qr, 0);
 BENCHMARK_CAPTURE(BM_Engine, mode4_nocode, 4, 2);
 BENCHMARK_CAPTURE(BM_BareZXing, nocode, 2);
+BENCHMARK_CAPTURE(BM_BareZXingMatrix, nocode, 2);
 BENCHMARK_CAPTURE(BM_Engine, mode3_ean, 3, 1);
 BENCHMARK_CAPTURE(BM_BareZbar, ean, 1);
+BENCHMARK_CAPTURE(BM_BareZXingLinear, ean, 1);
 BENCHMARK_CAPTURE(BM_Engine, mode3_nocode, 3, 2);
 BENCHMARK_CAPTURE(BM_BareZbar, nocode, 2);
+BENCHMARK_CAPTURE(BM_BareZXingLinear, nocode, 2);
 
+// --bare-zxing FORMATS FILE...: "original" (QR, EAN-13, EAN-8) or "all" (every format,
+// Codabar with its start and stop characters).
 int bareZXing(int argc, char** argv) {
+    if (argc < 3)
+        return 2;
+    const bool all = std::strcmp(argv[2], "all") == 0;
     const auto hints =
         ZXing::DecodeHints()
-            .setFormats(ZXing::BarcodeFormat::QRCode | ZXing::BarcodeFormat::EAN13 | ZXing::BarcodeFormat::EAN8)
+            .setFormats(all ? ZXing::BarcodeFormats(ZXing::BarcodeFormat::Any)
+                            : ZXing::BarcodeFormat::QRCode | ZXing::BarcodeFormat::EAN13 | ZXing::BarcodeFormat::EAN8)
             .setBinarizer(ZXing::Binarizer::LocalAverage)
+            .setReturnCodabarStartEnd(true)
             .setTryHarder(true);
-    for (int i = 2; i < argc; ++i) {
+    for (int i = 3; i < argc; ++i) {
         nlohmann::json line = {{"file", argv[i]}, {"text", nullptr}};
         ImageLoad load = imaging::readFile(argv[i]);
         if (load) {

@@ -11,6 +11,7 @@ struct DecodeOptions {
     std::vector<std::string> files;
     int cameraMode = 0;
     bool stdinLines = false;
+    bool all = false;
 };
 
 // One file's outcome: a JSON object (kept for the end, or printed on its own line in
@@ -29,10 +30,30 @@ void report(CliContext& ctx, const FileDecode& d, bool batch, nlohmann::json& al
         ctx.out(d.file + ": no code found");
     }
 }
+// Every code of one file: one line per code (format, corners, text), or the error.
+void reportAll(CliContext& ctx, const FileCodes& d, bool batch, nlohmann::json& all) {
+    if (ctx.json) {
+        if (batch)
+            ctx.printJsonLine(d.toJson());
+        else
+            all.push_back(d.toJson());
+    } else if (!d.error.empty()) {
+        std::cerr << "morvaneqr: " << escapedForTerminal(d.file + ": " + d.error) << "\n";
+    } else if (d.codes.empty()) {
+        ctx.out(d.file + ": no code found");
+    } else {
+        for (const auto& c : d.codes) {
+            std::string at;
+            for (const auto& [x, y] : c.points)
+                at += (at.empty() ? "" : " ") + std::to_string(int(x)) + "," + std::to_string(int(y));
+            ctx.out(d.file + ": " + c.codeType + " " + c.format + " [" + at + "] " + c.text);
+        }
+    }
+}
 } // namespace
 
 void addDecodeCommand(CLI::App& app, CliContext& ctx) {
-    CLI::App* cmd = app.add_subcommand("decode", "Decode the QR code or EAN barcode in picture files (PNG or JPEG)");
+    CLI::App* cmd = app.add_subcommand("decode", "Decode the QR code or barcode in picture files (PNG or JPEG)");
     auto opts = std::make_shared<DecodeOptions>();
     cmd->add_option("files", opts->files, "Picture files");
     cmd->add_flag("--stdin", opts->stdinLines,
@@ -41,6 +62,8 @@ void addDecodeCommand(CLI::App& app, CliContext& ctx) {
                     "Treat each picture as a camera frame and decode it in this scan mode: 1 H-code, 2 image "
                     "recognition (the partner server, then the service's content), 3 barcode, 4 QR")
         ->check(CLI::IsMember({1, 2, 3, 4}));
+    cmd->add_flag("--all", opts->all, "List every code in each picture (format, corners, text)")
+        ->excludes("--camera-mode");
     cmd->callback([&ctx, opts] {
         if (opts->stdinLines == !opts->files.empty()) {
             ctx.fail("give picture files or --stdin (one of them)", kUsage);
@@ -50,6 +73,12 @@ void addDecodeCommand(CLI::App& app, CliContext& ctx) {
         nlohmann::json all = nlohmann::json::array();
         bool found = false;
         auto one = [&](const std::string& file) {
+            if (opts->all) {
+                const FileCodes d = decodeAllInFile(file);
+                found = found || !d.codes.empty();
+                reportAll(ctx, d, opts->stdinLines, all);
+                return;
+            }
             const FileDecode d = decodeFile(file, opts->cameraMode);
             found = found || d.text.has_value();
             report(ctx, d, opts->stdinLines, all);

@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace morvane::cli {
 
@@ -10,7 +12,23 @@ namespace morvane::cli {
 struct FileDecode {
     std::string file;
     std::string codeType;
+    std::string format; // "QRCode", "EAN-13", "UPC-A", "Code128", "H-code"... (may be empty)
     std::optional<std::string> text;
+    std::string error;
+
+    nlohmann::json toJson() const;
+};
+
+// Every code in one picture file (decode --all): format, text and corners.
+struct FileCodes {
+    std::string file;
+    struct Code {
+        std::string codeType;
+        std::string format;
+        std::string text;
+        std::vector<std::pair<float, float>> points; // corners in the upright picture's pixels
+    };
+    std::vector<Code> codes;
     std::string error;
 
     nlohmann::json toJson() const;
@@ -23,5 +41,8 @@ struct FileDecode {
 // waits for the content; finding none is an error ("没有识别出结果,请重新尝试!").
 // The client environment must be open.
 FileDecode decodeFile(const std::filesystem::path& file, int cameraMode = 0);
+
+// Every code the still-image readers find in the picture file.
+FileCodes decodeAllInFile(const std::filesystem::path& file);
 
 } // namespace morvane::cli

@@ -1,6 +1,9 @@
 #include "ScanComponent/HalvioScanEngine.h"
 
+#include "ScanComponent/CodeFormats.h"
 #include "ScanComponent/DecodeMotheds.h"
+#include "ScanComponent/InvertedPicture.h"
+#include "ScanComponent/MultiFormatReader.h"
 #include "ScanComponent/ZbarReader.h"
 #include "platform/Text.h"
 #include "services/Statistics.h"
@@ -17,10 +20,15 @@ std::shared_ptr<HalvioScanEngine> HalvioScanEngine::create() {
 }
 
 void HalvioScanEngine::getResultWithImage(Image picture, const CameraFrame& frame, int mode) {
+    const bool everyFormat = (mode == kScanModeBarcode || mode == kScanModeQr) && CodeFormats::everyFormat();
+    ++frames_;
+    // Light-on-dark codes: every fourth frame is read inverted, so a frame costs the same.
+    if (everyFormat && frames_ % 4 == 0)
+        picture = invertedPicture(std::move(picture));
     switch (mode) {
     case kScanModeHCode:
         if (auto text = DecodeMotheds::sharedInstance().hcodeDecodeGray(frame))
-            report("qrcode", *text);
+            report("qrcode", *text, "H-code");
         return;
     case kScanModeImage: {
         std::string jpeg = recognitionJpeg(picture);
@@ -28,16 +36,38 @@ void HalvioScanEngine::getResultWithImage(Image picture, const CameraFrame& fram
         return;
     }
     case kScanModeBarcode:
-        if (auto digits = ZbarReader::read(picture))
-            report("onedcode", *digits);
+        if (everyFormat)
+            readLinear(picture);
+        else if (auto scan = ZbarReader::scan(picture); scan.digits)
+            report("onedcode", *scan.digits, scan.format);
         return;
     case kScanModeQr:
-        if (decoder)
+        if (decoder && everyFormat)
+            decoder->matrixReaderDecodeImage(std::move(picture));
+        else if (decoder)
             decoder->qrcodeReaderDecodeImage(std::move(picture));
         return;
     default:
         return; // the reserved mode and unknown values ignore frames
     }
+}
+
+// Every linear format, one barcode only (two in view are ambiguous, as in the original
+// reading). zbar scans rows and columns; ZXing is told to look at the picture turned too.
+void HalvioScanEngine::readLinear(const Image& picture) {
+    const Image grey = imaging::grey(picture);
+    const GreyView view{grey.pixels.data(), grey.width, grey.height, grey.bytesPerRow};
+    auto codes = MultiFormatReader(MultiFormatReader::Formats::Linear).readAll(view, 2);
+    if (codes.size() == 1) {
+        report("onedcode", codes.front().text, codes.front().format);
+        return;
+    }
+    // ZXing's quick pass misses some barcodes zbar reads (small UPC-E among them); zbar
+    // follows on every other frame that gave nothing, so that an empty frame stays cheap.
+    if (!codes.empty() || frames_ % 2 == 0)
+        return;
+    if (auto scan = ZbarReader::scan(grey, ZbarReader::Symbologies::Linear); scan.digits)
+        report("onedcode", *scan.digits, scan.format);
 }
 
 Image HalvioScanEngine::imageWithImage(const Image& picture, int width, int height) {
@@ -70,7 +100,9 @@ std::string HalvioScanEngine::codeTypeForPartnerContent(int type) {
 
 void HalvioScanEngine::decoderDidDecodeImage(ZXingDecoder&, const Image&, const Image&,
                                              const TwoDDecoderResult& result) {
-    report(codeTypeForPoints(result.points.size()), result.text);
+    const std::string type =
+        result.format.empty() ? codeTypeForPoints(result.points.size()) : CodeFormats::codeType(result.format);
+    report(type, result.text, result.format);
     decoder.reset();
 }
 
@@ -106,9 +138,9 @@ void HalvioScanEngine::shangjieError() {
     reportFailure();
 }
 
-void HalvioScanEngine::report(const std::string& type, const std::string& text) {
+void HalvioScanEngine::report(const std::string& type, const std::string& text, const std::string& format) {
     if (auto d = delegate.lock())
-        d->halvioScanEngine(*this, type, text);
+        d->halvioScanEngineRead(*this, type, text, format);
 }
 
 void HalvioScanEngine::reportFailure() {

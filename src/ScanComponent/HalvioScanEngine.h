@@ -17,6 +17,12 @@ public:
     virtual ~HalvioScanEngineDelegate() = default;
     // A code was read: type "qrcode" or "onedcode" and its text.
     virtual void halvioScanEngine(HalvioScanEngine&, const std::string& /*type*/, const std::string& /*result*/) {}
+    // The same with the code's format name (CodeFormats; "H-code" for H-codes, empty for
+    // image recognition); by default it passes the code on without it.
+    virtual void halvioScanEngineRead(HalvioScanEngine& engine, const std::string& type, const std::string& result,
+                                      const std::string& /*format*/) {
+        halvioScanEngine(engine, type, result);
+    }
     // The QR decoder or the partner lookup gave up; the mode tells which.
     virtual void halvioScanEngineDidFail(HalvioScanEngine&) {}
 };
@@ -25,7 +31,10 @@ public:
 enum ScanMode { kScanModeReserved = 0, kScanModeHCode = 1, kScanModeImage = 2, kScanModeBarcode = 3, kScanModeQr = 4 };
 
 // Where a camera frame becomes a decoded code: picks the decoder for the scan mode,
-// runs it on the run loop's thread and tells the delegate.
+// runs it on the run loop's thread and tells the delegate. Unless the setting
+// "scanFormats" keeps to the original formats, barcode mode reads every linear format and
+// QR mode every two-dimensional one, and every fourth frame of those modes is read with
+// light and dark exchanged, for light-on-dark codes.
 class HalvioScanEngine : public DecoderDelegate,
                          public PartnerLookupDelegate,
                          public std::enable_shared_from_this<HalvioScanEngine> {
@@ -64,8 +73,10 @@ public:
 
 private:
     HalvioScanEngine() = default;
-    void report(const std::string& type, const std::string& text);
+    void report(const std::string& type, const std::string& text, const std::string& format = {});
     void reportFailure();
+    void readLinear(const Image& picture);
+    unsigned frames_ = 0;
 };
 
 } // namespace morvane

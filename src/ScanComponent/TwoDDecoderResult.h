@@ -10,10 +10,12 @@ struct ResultPoint {
     bool operator==(const ResultPoint&) const = default;
 };
 
-// One decode outcome: the text and the result points the reader reported, in order.
+// One decode outcome: the text and the result points the reader reported, in order, and
+// the code's format (CodeFormats' names; empty where no reader said).
 struct TwoDDecoderResult {
     std::string text;
     std::vector<ResultPoint> points;
+    std::string format;
 };
 
 } // namespace morvane

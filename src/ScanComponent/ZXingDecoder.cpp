@@ -1,5 +1,7 @@
 #include "ScanComponent/ZXingDecoder.h"
 
+#include "ScanComponent/MultiFormatReader.h"
+
 #include "platform/Environment.h"
 
 #include <algorithm>
@@ -31,6 +33,11 @@ bool ZXingDecoder::decodeImage(Image picture, const RectF& crop) {
 
 bool ZXingDecoder::qrcodeReaderDecodeImage(Image picture) {
     readers = {std::make_shared<QRCodeReader>()};
+    return decodeImage(std::move(picture));
+}
+
+bool ZXingDecoder::matrixReaderDecodeImage(Image picture) {
+    readers = {std::make_shared<MultiFormatReader>(MultiFormatReader::Formats::Matrix)};
     return decodeImage(std::move(picture));
 }
 
@@ -104,7 +111,7 @@ std::optional<std::map<std::string, std::string>> ZXingDecoder::decodeImageQrcod
     subsetData = nullptr;
     if (!result)
         return std::nullopt;
-    return std::map<std::string, std::string>{{"data", result->text}, {"type", "qrcode"}};
+    return std::map<std::string, std::string>{{"data", result->text}, {"type", "qrcode"}, {"format", result->format}};
 }
 
 } // namespace morvane

@@ -50,8 +50,11 @@ public:
     bool decodeImage(Image picture, const RectF& cropRect);
     // Only the QR reader, whole picture; the outcome goes to the delegate.
     bool qrcodeReaderDecodeImage(Image picture);
-    // A synchronous QR decode of the whole picture: {"data": text, "type": "qrcode"}, or
-    // nothing when there is no code. The delegate is not told.
+    // Every two-dimensional format (QR, Micro QR, DataMatrix, PDF417, Aztec) in one
+    // reader, whole picture; the outcome goes to the delegate.
+    bool matrixReaderDecodeImage(Image picture);
+    // A synchronous QR decode of the whole picture: {"data": text, "type": "qrcode",
+    // "format": "QRCode"}, or nothing when there is no code. The delegate is not told.
     std::optional<std::map<std::string, std::string>> decodeImageQrcodeReader(const Image& picture);
     void rotate90Drgree(bool) {}
 

@@ -16,13 +16,61 @@ struct ScannerDeleter {
 struct ImageDeleter {
     void operator()(zbar::zbar_image_t* i) const { zbar::zbar_image_destroy(i); }
 };
+
+// zbar's symbol type as a format name, empty for the types no linear reading accepts.
+std::string formatName(zbar::zbar_symbol_type_t type) {
+    using namespace zbar;
+    switch (type) {
+    case ZBAR_EAN13:
+    case ZBAR_ISBN13:
+        return "EAN-13";
+    case ZBAR_EAN8:
+        return "EAN-8";
+    case ZBAR_ISBN10:
+        return "ISBN-10";
+    case ZBAR_UPCA:
+        return "UPC-A";
+    case ZBAR_UPCE:
+        return "UPC-E";
+    case ZBAR_CODE128:
+        return "Code128";
+    case ZBAR_CODE39:
+        return "Code39";
+    case ZBAR_CODE93:
+        return "Code93";
+    case ZBAR_CODABAR:
+        return "Codabar";
+    case ZBAR_I25:
+        return "ITF";
+    case ZBAR_DATABAR:
+        return "DataBar";
+    case ZBAR_DATABAR_EXP:
+        return "DataBarExpanded";
+    default:
+        return {};
+    }
+}
+
+TwoDDecoderResult resultOf(const zbar::zbar_symbol_t* s) {
+    using namespace zbar;
+    TwoDDecoderResult r;
+    r.format = formatName(zbar_symbol_get_type(s));
+    r.text.assign(zbar_symbol_get_data(s), zbar_symbol_get_data_length(s));
+    // A UPC-A is given in its EAN-13 form, the product number the client knows.
+    if (r.format == "UPC-A" && r.text.size() == 12)
+        r.text = "0" + r.text;
+    for (unsigned i = 0, n = zbar_symbol_get_loc_size(s); i < n; ++i)
+        r.points.push_back(
+            {static_cast<float>(zbar_symbol_get_loc_x(s, i)), static_cast<float>(zbar_symbol_get_loc_y(s, i))});
+    return r;
+}
 } // namespace
 
 std::optional<std::string> ZbarReader::read(const Image& picture) {
     return scan(picture).digits;
 }
 
-ZbarReader::Scan ZbarReader::scan(const Image& picture) {
+ZbarReader::Scan ZbarReader::scan(const Image& picture, Symbologies symbologies) {
     using namespace zbar;
     Scan out;
     if (picture.empty())
@@ -39,7 +87,7 @@ ZbarReader::Scan ZbarReader::scan(const Image& picture) {
     }
 
     std::unique_ptr<zbar_image_scanner_t, ScannerDeleter> scanner(zbar_image_scanner_create());
-    // Symbology 0 stands for all of them: everything off, then only EAN-13 and EAN-8 on.
+    // Symbology 0 stands for all of them: everything off, then EAN-13 and EAN-8 on.
     zbar_image_scanner_set_config(scanner.get(), ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
     zbar_image_scanner_set_config(scanner.get(), ZBAR_EAN13, ZBAR_CFG_ENABLE, 1);
     zbar_image_scanner_set_config(scanner.get(), ZBAR_EAN8, ZBAR_CFG_ENABLE, 1);
@@ -49,14 +97,24 @@ ZbarReader::Scan ZbarReader::scan(const Image& picture) {
     // held. On, the same symbol is typed UPC-E and refused by the type check below: the
     // symbols found (and their count) stay the same, only the label changes.
     zbar_image_scanner_set_config(scanner.get(), ZBAR_UPCE, ZBAR_CFG_ENABLE, 1);
+    // UPC-A is found the same way and its flag only labels it: it stays read, in its
+    // EAN-13 form, and is named UPC-A.
+    zbar_image_scanner_set_config(scanner.get(), ZBAR_UPCA, ZBAR_CFG_ENABLE, 1);
+    if (symbologies == Symbologies::Linear) {
+        for (zbar_symbol_type_t s :
+             {ZBAR_CODE128, ZBAR_CODE39, ZBAR_CODE93, ZBAR_CODABAR, ZBAR_I25, ZBAR_DATABAR, ZBAR_DATABAR_EXP})
+            zbar_image_scanner_set_config(scanner.get(), s, ZBAR_CFG_ENABLE, 1);
+    }
 
     std::unique_ptr<zbar_image_t, ImageDeleter> image(zbar_image_create());
     zbar_image_set_format(image.get(), zbar_fourcc('Y', '8', '0', '0'));
     zbar_image_set_size(image.get(), static_cast<unsigned>(grey.width), static_cast<unsigned>(grey.height));
     zbar_image_set_data(image.get(), y800, static_cast<unsigned long>(grey.width) * grey.height, nullptr);
 
-    // Two barcodes in view are ambiguous: only a picture with exactly one is read.
     out.symbols = std::max(0, zbar_scan_image(scanner.get(), image.get()));
+    for (const zbar_symbol_t* s = zbar_image_first_symbol(image.get()); s; s = zbar_symbol_next(s))
+        out.all.push_back(resultOf(s));
+    // Two barcodes in view are ambiguous: only a picture with exactly one is read.
     if (out.symbols != 1)
         return out;
     const zbar_symbol_t* best = nullptr;
@@ -65,15 +123,15 @@ ZbarReader::Scan ZbarReader::scan(const Image& picture) {
             best = s;
     if (!best)
         return out;
-    switch (zbar_symbol_get_type(best)) {
-    case ZBAR_EAN13:
-    case ZBAR_EAN8:
-    case ZBAR_ISBN10:
-    case ZBAR_ISBN13:
-        out.digits = std::string(zbar_symbol_get_data(best), zbar_symbol_get_data_length(best));
-        break;
-    default:
-        break;
+    const zbar_symbol_type_t type = zbar_symbol_get_type(best);
+    const bool accepted = symbologies == Symbologies::Linear
+                              ? !formatName(type).empty()
+                              : (type == ZBAR_EAN13 || type == ZBAR_EAN8 || type == ZBAR_ISBN10 ||
+                                 type == ZBAR_ISBN13 || type == ZBAR_UPCA);
+    if (accepted) {
+        TwoDDecoderResult r = resultOf(best);
+        out.digits = r.text;
+        out.format = r.format;
     }
     return out;
 }

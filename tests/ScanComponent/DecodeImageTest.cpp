@@ -29,10 +29,10 @@ TEST(DecodeImageTest, QrFirstThenASingleBarcode) {
          "qrcode"},
         {"two ean13", sideBySide(barcodePicture("ean13", "6901234567892"), barcodePicture("ean13", "4006381333931")),
          std::nullopt, ""},
-        // Neither zbar nor the later attempts read a UPC-E as the EAN-13 it expands to.
-        {"upce", barcodePicture("upce", "01234565", 240), std::nullopt, ""},
+        // A UPC-E is read as the 8 digits it holds, never as the EAN-13 it expands to.
+        {"upce", barcodePicture("upce", "01234565", 240), "01234565", "onedcode"},
         {"upca", barcodePicture("upca", "012345678905"), "0012345678905", "onedcode"},
-        {"code128", barcodePicture("code128", "ABC-12345", 300), std::nullopt, ""},
+        {"code128", barcodePicture("code128", "ABC-12345", 300), "ABC-12345", "onedcode"},
         {"blank", whitePicture(300, 300), std::nullopt, ""},
     };
     for (auto& c : cases) {

@@ -66,9 +66,10 @@ TEST_F(HalvioScanEngineTest, QrModeReportsOnceAndAfterTheDecoderIsDroppedStaysSi
 }
 
 TEST_F(HalvioScanEngineTest, QrModeReportsOneFailurePerFrameWithoutCode) {
-    for (int i = 0; i < 3; ++i)
+    // (Two frames: the fourth is read inverted, for light-on-dark codes.)
+    for (int i = 0; i < 2; ++i)
         feed(blankFrame(), kScanModeQr);
-    EXPECT_EQ(rec->failures, 3);
+    EXPECT_EQ(rec->failures, 2);
     EXPECT_TRUE(rec->codes.empty());
     // The decoder stays for the next frame.
     feed(frameWith(qrPicture("late")), kScanModeQr);
@@ -83,7 +84,7 @@ Image stacked(const Image& a, const Image& b) {
     return both;
 }
 
-TEST_F(HalvioScanEngineTest, BarcodeModeReadsOnlyASingleEan) {
+TEST_F(HalvioScanEngineTest, BarcodeModeReadsOnlyASingleBarcode) {
     struct Case {
         const char* name;
         Image content;
@@ -93,19 +94,22 @@ TEST_F(HalvioScanEngineTest, BarcodeModeReadsOnlyASingleEan) {
         {"ean8", barcodePicture("ean8", "96385074", 240), "96385074"},
         {"two ean13", stacked(barcodePicture("ean13", "4006381333931"), barcodePicture("ean13", "9780201379624")),
          std::nullopt},
-        // A UPC-E is not read as the EAN-13 it expands to, but still counts as a barcode
-        // in view; a UPC-A is an EAN-13 beginning with 0 and stays readable.
-        {"upce", barcodePicture("upce", "01234565", 240), std::nullopt},
+        // A UPC-E is read as its 8 digits, not as the EAN-13 it expands to, and counts as
+        // a barcode in view; a UPC-A is given as the EAN-13 beginning with 0.
+        {"upce", barcodePicture("upce", "01234565", 240), "01234565"},
         {"upce and ean13", stacked(barcodePicture("upce", "01234565", 240), barcodePicture("ean13", "4006381333931")),
          std::nullopt},
         {"upca", barcodePicture("upca", "012345678905"), "0012345678905"},
-        {"code128", barcodePicture("code128", "ABC-12345", 300), std::nullopt},
+        {"code128", barcodePicture("code128", "ABC-12345", 300), "ABC-12345"},
         {"qr", qrPicture("not a barcode"), std::nullopt},
         {"blank", whitePicture(10, 10), std::nullopt},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         rec->codes.clear();
+        // A first frame: the engine reads every fourth frame inverted.
+        engine = HalvioScanEngine::create();
+        engine->delegate = rec;
         feed(frameWith(c.content), kScanModeBarcode);
         if (c.digits) {
             ASSERT_EQ(rec->codes.size(), 1u);
@@ -157,7 +161,7 @@ TEST_F(HalvioScanEngineTest, TwoPointResultIsTypedAsBarcode) {
         auto e = HalvioScanEngine::create();
         auto r = std::make_shared<Recorder>();
         e->delegate = r;
-        TwoDDecoderResult result{"text", std::vector<ResultPoint>(c.points)};
+        TwoDDecoderResult result{"text", std::vector<ResultPoint>(c.points), ""};
         auto decoder = e->decoder;
         e->decoderDidDecodeImage(*decoder, Image(), Image(), result);
         ASSERT_EQ(r->codes.size(), 1u);

@@ -1,6 +1,6 @@
 // Which character set a QR code's bytes are read in: an ECI marker decides; without one,
-// valid UTF-8 is UTF-8 and anything else is GB18030, unless only GBK's rarer characters
-// read it as Chinese while Shift_JIS reads it as text with kana.
+// valid UTF-8 is UTF-8 and anything else is GB18030 or Shift_JIS, whichever reading is
+// the likelier text (ByteTextCharsetTest holds the tables).
 #include "ScanComponent/CodeFixtures.h"
 #include "ScanComponent/ZXingDecoder.h"
 #include "support/TestHome.h"
@@ -10,7 +10,7 @@
 namespace morvane::test {
 namespace {
 
-TEST(QrTextEncodingTest, EciDecidesAndWithoutItUtf8ElseGb18030UnlessPlainlyJapanese) {
+TEST(QrTextEncodingTest, EciDecidesAndWithoutItUtf8ElseChineseOrJapanese) {
     struct Case {
         const char* name;
         std::string bytes;
@@ -44,12 +44,14 @@ TEST(QrTextEncodingTest, EciDecidesAndWithoutItUtf8ElseGb18030UnlessPlainlyJapan
 
 namespace morvane::test {
 
-TEST_F(HomeTest, TheFallbackCharacterSetIsASettingForJapaneseCodes) {
-    // Halfwidth katakana in Shift_JIS, as Japanese printers write them: valid GB18030 too.
+TEST_F(HomeTest, TheFallbackCharacterSetSettingOverridesTheGuess) {
+    // Half-width katakana in Shift_JIS, as Japanese printers write them: valid GB18030 too.
     const std::string bytes = "\xc3\xde\xbb\xde\xb2\xdd QR";
     auto decoder = ZXingDecoder::create();
     auto read = [&] { return (*decoder->decodeImageQrcodeReader(qrPicture(bytes)))["data"]; };
-    EXPECT_NE(read(), "ﾃﾞｻﾞｲﾝ QR") << "GB18030 unless set";
+    EXPECT_EQ(read(), "ﾃﾞｻﾞｲﾝ QR") << "told apart from Chinese without a setting";
+    home.env().preferences().set("settings.qrFallbackCharset", "GB18030");
+    EXPECT_EQ(read(), "棉晦草 QR") << "the setting wins"; // the same bytes read as Chinese
     home.env().preferences().set("settings.qrFallbackCharset", "Shift_JIS");
     EXPECT_EQ(read(), "ﾃﾞｻﾞｲﾝ QR");
     home.env().preferences().set("settings.qrFallbackCharset", "auto");
