@@ -1,10 +1,12 @@
-// A full sync of 10,000 history rows and 1,000 favourites against the reference service's
-// account and sync paths on loopback (upload and pull of both lists, merges included),
-// and, as the peer, the bare HTTP round trips of the same four request bodies to the same
-// paths, their replies read but not merged.
-// Run: build/bench/sync_bench   (target: FullSync ≤ 2 × BareRoundTrips, and under 5 s)
+// A full sync of 100,000 history rows and 10,000 favourites against the reference service's
+// account and sync paths on loopback, under the service's request limit (uploads in
+// batches, pulls in pages, merges included), and, as the peer, the bare HTTP round trips
+// of the same request bodies (the same batches, the same pages) to the same paths, their
+// replies read but not merged.
+// Run: build/bench/sync_bench   (target: FullSync ≤ 2 × BareRoundTrips)
 #include "AccountPaths.h"
 #include "Credentials.h"
+#include "ReferenceService.h"
 #include "SqliteAccountStore.h"
 #include "SyncPaths.h"
 #include "account/Sync.h"
@@ -29,8 +31,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kHistoryRows = 10000;
-constexpr int kFavourites = 1000;
+constexpr int kHistoryRows = 100000;
+constexpr int kFavourites = 10000;
 
 struct Bench {
     httplib::Server server;
@@ -38,8 +40,9 @@ struct Bench {
     int port = 0;
     std::string number = "13800000000";
     std::string identity;
-    // The bodies of the four exchanges, as the client sends them.
+    // The upload bodies, in the client's batches, and the first request of each pull.
     std::vector<std::pair<std::string, std::string>> bodies;
+    std::vector<std::pair<std::string, nlohmann::json>> pulls;
 };
 
 Bench& bench() {
@@ -53,6 +56,7 @@ Bench& bench() {
         static service::SyncPaths syncs(store);
         accounts.mount(b->server);
         syncs.mount(b->server);
+        b->server.set_payload_max_length(service::ReferenceService::kMaxBody);
         b->port = b->server.bind_to_any_port("127.0.0.1");
         b->thread = std::thread([b] { b->server.listen_after_bind(); });
 
@@ -78,15 +82,37 @@ Bench& bench() {
             return true;
         });
         const nlohmann::json envelope = {{"accountNumber", b->number}, {"imei", b->identity}};
-        auto body = [&](const char* key, nlohmann::json list) {
+        auto batches = [&](const char* path, const char* key, const nlohmann::json& beans) {
+            nlohmann::json batch = nlohmann::json::array();
+            size_t bytes = 0;
+            auto flush = [&] {
+                nlohmann::json e = envelope;
+                e[key] = std::move(batch);
+                b->bodies.emplace_back(path, e.dump());
+                batch = nlohmann::json::array();
+                bytes = 0;
+            };
+            for (const auto& bean : beans) {
+                const size_t size = bean.dump().size() + 1;
+                if (!batch.empty() && bytes + size > Sync::kUploadBatchBytes)
+                    flush();
+                batch.push_back(bean);
+                bytes += size;
+            }
+            if (!batch.empty())
+                flush();
+        };
+        auto pull = [&](const char* key, nlohmann::json list) {
             nlohmann::json e = envelope;
             e[key] = std::move(list);
-            return e.dump();
+            e[Sync::kPageSizeKey] = Sync::kPullPageSize;
+            e[Sync::kPageAfterKey] = 0;
+            return e;
         };
-        b->bodies = {{Sync::kHistorySyn, body("historyBeans", UserHistroy::historySyncBeans())},
-                     {Sync::kHistoryGet, body("historyList", UserHistroy::historyPullList())},
-                     {Sync::kFavourSyn, body("favourBeans", UserCollection::favourSyncBeans())},
-                     {Sync::kFavourGet, body("favourList", UserCollection::favourPullList())}};
+        batches(Sync::kHistorySyn, "historyBeans", UserHistroy::historySyncBeans());
+        batches(Sync::kFavourSyn, "favourBeans", UserCollection::favourSyncBeans());
+        b->pulls = {{Sync::kHistoryGet, pull("historyList", UserHistroy::historyPullList())},
+                    {Sync::kFavourGet, pull("favourList", UserCollection::favourPullList())}};
         return b;
     }();
     return *b;
@@ -113,6 +139,8 @@ void FullSync(benchmark::State& state) {
         state.ResumeTiming();
         const bool ok = exchange(&Sync::syncHistory) && exchange(&Sync::pullHistory) && exchange(&Sync::syncFavour) &&
                         exchange(&Sync::pullFavour);
+        if (ok && (!UserHistroy::historySyncBeans().empty() || !UserCollection::favourSyncBeans().empty()))
+            state.SkipWithError("rows stayed due");
         if (!ok)
             state.SkipWithError("an exchange failed");
     }
@@ -130,12 +158,28 @@ void BareRoundTrips(benchmark::State& state) {
             else
                 bytes += res->body.size();
         }
+        for (auto [path, request] : b.pulls)
+            for (int page = 0;; ++page) {
+                auto res = client.Post(path.c_str(), request.dump(), "application/json; charset=utf-8");
+                if (!res || res->status != 200) {
+                    state.SkipWithError("a round trip failed");
+                    break;
+                }
+                bytes += res->body.size();
+                if (!res->has_header(Sync::kNextPageHeader))
+                    break;
+                // The local list goes with the first page only.
+                for (auto& [key, value] : request.items())
+                    if (value.is_array())
+                        value = nlohmann::json::array();
+                request[Sync::kPageAfterKey] = std::stoll(res->get_header_value(Sync::kNextPageHeader));
+            }
         benchmark::DoNotOptimize(bytes);
     }
 }
 
 } // namespace
 
-BENCHMARK(BareRoundTrips)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-BENCHMARK(FullSync)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BareRoundTrips)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(FullSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_MAIN();

@@ -380,6 +380,7 @@ void addAccountCommand(CLI::App& app, CliContext& ctx) {
             ctx.fail("logout failed: " + users.loginError());
             return;
         }
+        CliEvents::settle(); // the service's end of the identity
         printStatus(ctx, users);
     });
 

@@ -40,12 +40,12 @@ nlohmann::json runExchange(const Exchange& e, CliContext& ctx) {
     nlohmann::json line = {{"exchange", e.name}, {"ok", !failed || skipped}, {"skipped", skipped}};
     if (e.sentKey && sync->pullData.is_array())
         line["sent"] = sync->pullData.size();
+    if (sync->received) {
+        line["received"] = *sync->received;
+        line["malformed"] = sync->malformed;
+    }
     if (reply) {
         auto parsed = nlohmann::json::parse(*reply, nullptr, false);
-        if (parsed.is_array())
-            line["received"] = parsed.size();
-        else if (parsed.is_object() && parsed.contains("messageBeans") && parsed["messageBeans"].is_array())
-            line["received"] = parsed["messageBeans"].size();
         if (parsed.is_object() && parsed.contains("result") && parsed["result"] != true && parsed["result"] != 1) {
             line["ok"] = false;
             line["error"] = parsed.value("errorreason", std::string("the service refused the exchange"));
@@ -65,6 +65,8 @@ nlohmann::json runExchange(const Exchange& e, CliContext& ctx) {
                 text += ", " + std::to_string(line["sent"].get<size_t>()) + " sent";
             if (line.contains("received"))
                 text += ", " + std::to_string(line["received"].get<size_t>()) + " received";
+            if (line.value("malformed", size_t(0)) > 0)
+                text += ", " + std::to_string(line["malformed"].get<size_t>()) + " malformed skipped";
         }
         ctx.out(text);
     }

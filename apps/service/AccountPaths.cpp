@@ -1,6 +1,7 @@
 #include "AccountPaths.h"
 
 #include "Credentials.h"
+#include "JsonReply.h"
 
 #include <chrono>
 #include <fcntl.h>
@@ -25,11 +26,11 @@ constexpr const char* kWrongLogin = "账户名或密码错误";
 constexpr const char* kNotProven = "请重新登录";
 
 void reply(httplib::Response& res, const nlohmann::json& value) {
-    res.set_content(value.dump(), "application/json; charset=utf-8");
+    JsonReply::send(res, value);
 }
 
 void refuse(httplib::Response& res, const std::string& why) {
-    reply(res, {{"result", false}, {"errorreason", why}});
+    JsonReply::refuse(res, why);
 }
 
 // A password digest as clients send it: the MD5 of the password, 32 hexadecimal digits.
@@ -60,23 +61,63 @@ int64_t AccountPaths::now() const {
         .count();
 }
 
-std::optional<int64_t> AccountPaths::proven(AccountStore& store, const std::string& number,
-                                            const std::string& identity) {
-    if (number.empty() || identity.empty())
+namespace {
+// The account an identity names, with the account itself. A registration of old kept its
+// device id as an identity: a device id, sent in the open by every client, names nothing.
+std::optional<AccountStore::Account> sessionAccount(AccountStore& store, const std::string& identity) {
+    if (identity.empty())
         return std::nullopt;
     auto id = store.accountOfSession(Credentials::digest(upper(identity)));
     if (!id)
         return std::nullopt;
     auto account = store.accountById(*id);
+    if (!account || upper(account->deviceId) == upper(identity))
+        return std::nullopt;
+    return account;
+}
+} // namespace
+
+std::optional<int64_t> AccountPaths::proven(AccountStore& store, const std::string& number,
+                                            const std::string& identity) {
+    if (number.empty())
+        return std::nullopt;
+    auto account = sessionAccount(store, identity);
     if (!account || account->number != number)
         return std::nullopt;
-    return id;
+    return account->id;
 }
 
-nlohmann::json AccountPaths::loginReply(const AccountStore::Account& account) {
+std::optional<int64_t> AccountPaths::identified(AccountStore& store, const std::string& identity) {
+    auto account = sessionAccount(store, identity);
+    // An account still waiting for its number has not logged in: it holds no identity.
+    if (!account || account->number.empty())
+        return std::nullopt;
+    return account->id;
+}
+
+AccountPaths::PasswordCheck AccountPaths::checkPassword(const AccountStore::Account& account,
+                                                        const std::string& digest) {
+    const int64_t t = now();
+    if (account.lockedUntil > t)
+        return PasswordCheck::Locked;
+    if (!isPasswordDigest(digest) || !Credentials::verifyPassword(upper(digest), account.passwordHash)) {
+        const int failures = account.failures + 1;
+        const bool lock = failures >= options_.maxFailures;
+        store_->setLoginFailures(account.id, lock ? 0 : failures, lock ? t + options_.lockSeconds : 0);
+        return PasswordCheck::Wrong;
+    }
+    if (account.failures || account.lockedUntil)
+        store_->setLoginFailures(account.id, 0, 0);
+    return PasswordCheck::Right;
+}
+
+nlohmann::json AccountPaths::loginReply(const AccountStore::Account& account, const std::string& previousIdentity) {
     const std::string identity = Credentials::newIdentity();
     if (identity.empty() || !store_->addSession(account.id, Credentials::digest(identity), now()))
         return {{"result", false}, {"errorreason", "服务器忙，请稍后再试"}};
+    // The identity this client held before is replaced by the new one.
+    if (!previousIdentity.empty())
+        store_->endSession(account.id, Credentials::digest(upper(previousIdentity)));
     const nlohmann::json profile = store_->profile(account.id);
     nlohmann::json info = profile.value("userInfo", nlohmann::json::object());
     nlohmann::json out = {{"result", true},
@@ -115,19 +156,25 @@ void AccountPaths::mount(httplib::Server& svr) {
         auto account = store_->accountByNumber(number);
         if (!account || number.empty() || !isPasswordDigest(password))
             return refuse(res, kWrongLogin);
-        const int64_t t = now();
-        if (account->lockedUntil > t)
-            return refuse(res,
-                          "登录失败次数过多，请" + std::to_string((account->lockedUntil - t + 59) / 60) + "分钟后再试");
-        if (!Credentials::verifyPassword(upper(password), account->passwordHash)) {
-            const int failures = account->failures + 1;
-            const bool lock = failures >= options_.maxFailures;
-            store_->setLoginFailures(account->id, lock ? 0 : failures, lock ? t + options_.lockSeconds : 0);
+        switch (checkPassword(*account, password)) {
+        case PasswordCheck::Locked:
+            return refuse(res, "登录失败次数过多，请" + std::to_string((account->lockedUntil - now() + 59) / 60) +
+                                   "分钟后再试");
+        case PasswordCheck::Wrong:
             return refuse(res, kWrongLogin);
+        case PasswordCheck::Right:
+            break;
         }
-        if (account->failures || account->lockedUntil)
-            store_->setLoginFailures(account->id, 0, 0);
-        reply(res, loginReply(*account));
+        // "imei": the identity this client held, if any, which the new one replaces.
+        reply(res, loginReply(*account, req.get_param_value("imei")));
+    });
+
+    svr.Post(kLogoutPath, [this](const httplib::Request& req, httplib::Response& res) {
+        const std::string identity = req.get_param_value("imei");
+        auto id = proven(*store_, req.get_param_value("accountNumber"), identity);
+        if (!id || !store_->endSession(*id, Credentials::digest(upper(identity))))
+            return refuse(res, kNotProven);
+        reply(res, {{"result", true}, {"errorreason", "已注销"}});
     });
 
     // The password of a registering device; the new user id travels in "errorreason".
@@ -143,17 +190,15 @@ void AccountPaths::mount(httplib::Server& svr) {
         auto id = store_->createAccount(device, hash);
         if (!id)
             return refuse(res, "该设备已注册");
-        // Until it logs in, the registering client proves its account with its device id.
-        store_->addSession(*id, Credentials::digest(upper(device)), now());
+        // No identity: the device id is no proof, and the client logs in once it has its number.
         reply(res, {{"result", true}, {"errorreason", std::to_string(*id)}});
     });
 
     // The client's wait for its number: the number once the short message arrived, else "0".
+    // It checks the password as a login does, so its wrong guesses count towards the lock.
     svr.Post(kExistUserPath, [this](const httplib::Request& req, httplib::Response& res) {
         auto account = store_->accountByDevice(req.get_param_value("imei"));
-        const std::string password = req.get_param_value("password");
-        const bool known = account && isPasswordDigest(password) && account->lockedUntil <= now() &&
-                           Credentials::verifyPassword(upper(password), account->passwordHash);
+        const bool known = account && checkPassword(*account, req.get_param_value("password")) == PasswordCheck::Right;
         res.set_content(known && !account->number.empty() ? account->number : "0", "text/plain; charset=utf-8");
     });
 
@@ -229,7 +274,9 @@ void AccountPaths::mount(httplib::Server& svr) {
             return refuse(res, "请先验证手机号码");
         code->resetUntil = 0;
         const std::string hash = Credentials::hashPassword(upper(password));
-        if (hash.empty() || !store_->setCheckCode(account->id, *code) || !store_->setPasswordHash(account->id, hash))
+        // A new password ends every login made with the old one.
+        if (hash.empty() || !store_->setCheckCode(account->id, *code) || !store_->setPasswordHash(account->id, hash) ||
+            !store_->endSessions(account->id))
             return refuse(res, "服务器忙，请稍后再试");
         store_->setLoginFailures(account->id, 0, 0);
         reply(res, loginReply(*account));
@@ -238,13 +285,16 @@ void AccountPaths::mount(httplib::Server& svr) {
     svr.Post(kProfilePath, [this](const httplib::Request& req, httplib::Response& res) {
         auto body = nlohmann::json::parse(req.body, nullptr, false);
         if (body.is_discarded() || !body.is_object())
-            return refuse(res, "参数错误");
-        auto id = proven(*store_, body.value("accountNumber", ""), body.value("imei", ""));
-        if (!id)
-            return refuse(res, kNotProven);
+            return JsonReply::badRequest(res, "参数错误：请求应为 JSON 对象");
+        for (const char* key : {"accountNumber", "imei", "nickname"})
+            if (!JsonReply::text(body, key))
+                return JsonReply::badRequest(res, JsonReply::mistyped(key, "文本"));
         nlohmann::json info = body.value("userInfo", nlohmann::json::object());
         if (!info.is_object())
-            return refuse(res, "参数错误");
+            return JsonReply::badRequest(res, JsonReply::mistyped("userInfo", "对象"));
+        auto id = proven(*store_, *JsonReply::text(body, "accountNumber"), *JsonReply::text(body, "imei"));
+        if (!id)
+            return refuse(res, kNotProven);
         // The profile screen sends the marriage value as "marrey"; logins hand it back as "marry".
         if (info.contains("marrey"))
             info["marry"] = info["marrey"];
@@ -258,7 +308,7 @@ void AccountPaths::mount(httplib::Server& svr) {
 
     // The head picture: the identity alone names the account (the request carries no number).
     svr.Post(kHeadPicPath, [this](const httplib::Request& req, httplib::Response& res) {
-        auto id = store_->accountOfSession(Credentials::digest(upper(req.get_param_value("imei"))));
+        auto id = identified(*store_, req.get_param_value("imei"));
         if (!id)
             return refuse(res, kNotProven);
         if (!req.has_file("png"))

@@ -45,9 +45,17 @@ public:
     // Login throttling: the count of failures in a row and the lock they led to.
     virtual bool setLoginFailures(int64_t account, int failures, int64_t lockedUntil) = 0;
 
-    // Sessions: the identity a login hands out, kept as its digest.
+    // Sessions: the identity a login hands out, kept as its digest. An account keeps its
+    // newest kSessionsKept identities (one per machine it is logged in on); adding one
+    // more ends the oldest.
+    static constexpr int kSessionsKept = 16;
     virtual bool addSession(int64_t account, const std::string& identityDigest, int64_t now) = 0;
     virtual std::optional<int64_t> accountOfSession(const std::string& identityDigest) = 0;
+    // Ends one identity of an account (a logout, a login that replaces it); false when the
+    // account has no such identity.
+    virtual bool endSession(int64_t account, const std::string& identityDigest) = 0;
+    // Ends every identity of an account (a password reset).
+    virtual bool endSessions(int64_t account) = 0;
 
     // Check codes of password recovery (one per account, replaced by a new one) and the
     // messages "sent" by short message.
@@ -64,6 +72,7 @@ public:
 
     // Synced lists ("history", "favour"): items by UUID, each with its status.
     struct Item {
+        int64_t seq = 0; // the item's place in the list, for a pull in pages
         std::string uuid;
         int status = 1;
         nlohmann::json fields; // the item as the client sent it
@@ -71,7 +80,9 @@ public:
     // Stores every item (insert or replace by UUID) in one transaction; false and nothing
     // stored when any write fails.
     virtual bool putItems(int64_t account, const std::string& list, const std::vector<Item>& items) = 0;
-    virtual std::vector<Item> items(int64_t account, const std::string& list) = 0;
+    // The items after place `after` (0: from the start), in list order, at most `limit`
+    // of them (negative: all).
+    virtual std::vector<Item> items(int64_t account, const std::string& list, int64_t after, int64_t limit) = 0;
 
     // The personal card (one per account).
     virtual bool setCard(int64_t account, const nlohmann::json& card) = 0;

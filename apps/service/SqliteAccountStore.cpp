@@ -84,8 +84,23 @@ bool SqliteAccountStore::setLoginFailures(int64_t account, int failures, int64_t
 }
 
 bool SqliteAccountStore::addSession(int64_t account, const std::string& identityDigest, int64_t now) {
-    return db_->exec("INSERT OR REPLACE INTO session (digest, account, created) VALUES (?, ?, ?)",
-                     {identityDigest, account, now});
+    return db_->transaction([&] {
+        return db_->exec("INSERT OR REPLACE INTO session (digest, account, created) VALUES (?, ?, ?)",
+                         {identityDigest, account, now}) &&
+               db_->exec("DELETE FROM session WHERE account = ? AND rowid NOT IN (SELECT rowid FROM session WHERE "
+                         "account = ? ORDER BY rowid DESC LIMIT ?)",
+                         {account, account, int64_t(kSessionsKept)});
+    });
+}
+
+bool SqliteAccountStore::endSession(int64_t account, const std::string& identityDigest) {
+    std::lock_guard lock(db_->mutex());
+    return db_->exec("DELETE FROM session WHERE account = ? AND digest = ?", {account, identityDigest}) &&
+           db_->changes() == 1;
+}
+
+bool SqliteAccountStore::endSessions(int64_t account) {
+    return db_->exec("DELETE FROM session WHERE account = ?", {account});
 }
 
 std::optional<int64_t> SqliteAccountStore::accountOfSession(const std::string& identityDigest) {
@@ -161,12 +176,14 @@ bool SqliteAccountStore::putItems(int64_t account, const std::string& list, cons
     });
 }
 
-std::vector<AccountStore::Item> SqliteAccountStore::items(int64_t account, const std::string& list) {
+std::vector<AccountStore::Item> SqliteAccountStore::items(int64_t account, const std::string& list, int64_t after,
+                                                          int64_t limit) {
     std::vector<Item> out;
-    for (const Row& row : db_->query("SELECT uuid, status, fields FROM sync_item WHERE account = ? AND list = ? "
-                                     "ORDER BY rowid",
-                                     {account, list})) {
+    for (const Row& row : db_->query("SELECT rowid AS seq, uuid, status, fields FROM sync_item WHERE account = ? AND "
+                                     "list = ? AND rowid > ? ORDER BY rowid LIMIT ?",
+                                     {account, list, after, limit})) {
         Item item;
+        item.seq = row.integer("seq");
         item.uuid = row.text("uuid");
         item.status = int(row.integer("status"));
         item.fields = parsed(row.text("fields"));

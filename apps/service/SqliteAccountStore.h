@@ -23,6 +23,8 @@ public:
 
     bool addSession(int64_t account, const std::string& identityDigest, int64_t now) override;
     std::optional<int64_t> accountOfSession(const std::string& identityDigest) override;
+    bool endSession(int64_t account, const std::string& identityDigest) override;
+    bool endSessions(int64_t account) override;
 
     bool setCheckCode(int64_t account, const CheckCode& code) override;
     std::optional<CheckCode> checkCode(int64_t account) override;
@@ -35,7 +37,7 @@ public:
     std::optional<std::string> headPicture(const std::string& name) override;
 
     bool putItems(int64_t account, const std::string& list, const std::vector<Item>& items) override;
-    std::vector<Item> items(int64_t account, const std::string& list) override;
+    std::vector<Item> items(int64_t account, const std::string& list, int64_t after, int64_t limit) override;
 
     bool setCard(int64_t account, const nlohmann::json& card) override;
     std::optional<nlohmann::json> card(int64_t account) override;

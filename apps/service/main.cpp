@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
         std::cerr << "morvaneqr-service: cannot keep the microblog data in " << dbFile << "\n";
         return 1;
     }
-    service.addPaths(std::make_unique<WeiboBindingPaths>(std::move(bindings)));
+    service.addPaths(std::make_unique<WeiboBindingPaths>(std::move(bindings), accountStore));
     // The open platform stand-in hands out tokens to anyone who asks: never off this machine.
     if (host == "127.0.0.1" || host == "::1" || host == "localhost")
         service.addPaths(

@@ -1,6 +1,7 @@
 #include "account/AccountNumber.h"
 
 #include "account/AccountRequest.h"
+#include "account/UserAccountViewController.h"
 #include "account/Users.h"
 #include "platform/Environment.h"
 #include "platform/Regex.h"
@@ -75,7 +76,15 @@ void AccountNumber::checkOnce(std::function<void(std::optional<std::string>)> do
             users.lastAccount = number;
             env().preferences().setMany({{Users::kAccountNumber, number}, {Users::kLastAccount, number}});
             users.setUserStatus(Users::LoggedIn);
-            done(number);
+            // The registration holds no identity the service accepts: the client logs in with
+            // the password it registered, as the login screen does, and keeps the reply's.
+            AccountRequest::send(
+                UserAccountViewController::loginRequest(number, env().preferences().getString(Users::kPassword)),
+                [done, number](HttpResponse login) {
+                    if (auto reply = AccountRequest::object(login); reply && AccountRequest::succeeded(*reply))
+                        Users::shared().loginFromReply(*reply);
+                    done(number);
+                });
         });
 }
 

@@ -7,7 +7,8 @@ namespace morvane {
 
 // The wait of a new registration for its account number: every 5 seconds, while the
 // user is registered but the number is not known, the service is asked whether the
-// registration's short message arrived; its number then completes the login.
+// registration's short message arrived; its number then completes the login, and the
+// client logs in with the registered password to get the identity its exchanges send.
 class AccountNumber {
 public:
     static constexpr int kIntervalMs = 5000;

@@ -92,20 +92,36 @@ bool clearUploaded(const ScanTable& table, const nlohmann::json& beans, const st
         {sent.dump()});
 }
 
-// A history or favourite item of the service as the per-user record.
+// Whether the text fields of an item are text (or absent, or null).
+bool textFields(const nlohmann::json& item, std::initializer_list<std::string> keys) {
+    for (const auto& key : keys)
+        if (auto it = item.find(key); it != item.end() && !it->is_null() && !it->is_string())
+            return false;
+    return true;
+}
+
+// A history or favourite item of the service as the per-user record; nothing when it is
+// malformed: not an object, no UUID or no content as text, a status other than 1, 0 or
+// -1, or a text field of another type.
 template <class Record>
 std::optional<Record> itemRecord(const nlohmann::json& item, const std::string& prefix,
                                  std::optional<std::string> Record::*uuid) {
     if (!item.is_object())
         return std::nullopt;
-    const std::string id = jsonTextOf(item, (prefix + "UUID").c_str());
-    if (id.empty())
+    const std::string uuidKey = prefix + "UUID", contentKey = prefix + "Content";
+    auto id = item.find(uuidKey);
+    auto content = item.find(contentKey);
+    const auto status = intOf(item, (prefix + "Status").c_str());
+    if (id == item.end() || !id->is_string() || id->get<std::string>().empty() || content == item.end() ||
+        !content->is_string() || content->get<std::string>().empty() || !status ||
+        (*status != 1 && *status != 0 && *status != -1) ||
+        !textFields(item, {prefix + "Type_en", prefix + "Type_ch", prefix + "Time", "primaryField", "secondaryField"}))
         return std::nullopt;
     Record r;
-    r.*uuid = id;
-    r.isdel = intOf(item, (prefix + "Status").c_str()).value_or(1);
+    r.*uuid = id->get<std::string>();
+    r.isdel = *status;
     r.isNeedSync = 0;
-    r.scanCode = jsonTextOf(item, (prefix + "Content").c_str());
+    r.scanCode = content->get<std::string>();
     r.scanType = jsonTextOf(item, (prefix + "Type_en").c_str());
     r.scanType_ch = jsonTextOf(item, (prefix + "Type_ch").c_str());
     const std::string time = jsonTextOf(item, (prefix + "Time").c_str());
@@ -125,7 +141,7 @@ std::optional<Record> itemRecord(const nlohmann::json& item, const std::string& 
 // that already holds the service's status and time is not written again.
 template <class Record, class Store>
 bool mergeList(const nlohmann::json& items, const std::string& prefix, std::optional<std::string> Record::*uuid,
-               bool (*insert)(const Record&), bool (*update)(const Record&)) {
+               bool (*insert)(const Record&), bool (*update)(const Record&), size_t* malformed) {
     if (!items.is_array())
         return false;
     const ScanTable& table = Store::table();
@@ -137,15 +153,19 @@ bool mergeList(const nlohmann::json& items, const std::string& prefix, std::opti
         int64_t isdel;
         std::string scanTime;
     };
-    return db->transaction([&] {
+    size_t skipped = 0;
+    const bool merged = db->transaction([&] {
+        skipped = 0;
         std::unordered_map<std::string, Local> locals;
         for (const Row& row : db->query("SELECT " + table.uuidColumn() + " AS uuid, isNeedSync, isdel, scanTime FROM " +
                                         table.name() + " WHERE " + table.uuidColumn() + " IS NOT NULL"))
             locals[row.text("uuid")] = {row.integer("isNeedSync") == 1, row.integer("isdel"), row.text("scanTime")};
         for (const auto& item : items) {
             auto record = itemRecord<Record>(item, prefix, uuid);
-            if (!record)
+            if (!record) {
+                ++skipped;
                 continue;
+            }
             const std::string id = *((*record).*uuid);
             auto local = locals.find(id);
             if (local == locals.end()) {
@@ -163,6 +183,43 @@ bool mergeList(const nlohmann::json& items, const std::string& prefix, std::opti
         }
         return true;
     });
+    if (merged && malformed)
+        *malformed += skipped;
+    return merged;
+}
+
+// Why a reply is not the JSON an exchange expects.
+std::string unexpected(const std::string& exchange, const char* expected) {
+    return "the reply to the " + exchange + " is not " + expected;
+}
+
+// A reply header by its name, in any case.
+std::optional<std::string> header(const HttpResponse& response, const std::string& name) {
+    for (const auto& [key, value] : response.headers)
+        if (key.size() == name.size() && std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+            }))
+            return value;
+    return std::nullopt;
+}
+
+// The index ranges of `list` that each fit in `budget` bytes of JSON (an item larger than
+// that goes alone).
+std::vector<std::pair<size_t, size_t>> batchesOf(const nlohmann::json& list, size_t budget) {
+    std::vector<std::pair<size_t, size_t>> out;
+    size_t begin = 0, bytes = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const size_t size = list[i].dump().size() + 1;
+        if (i > begin && bytes + size > budget) {
+            out.emplace_back(begin, i);
+            begin = i;
+            bytes = 0;
+        }
+        bytes += size;
+    }
+    if (begin < list.size())
+        out.emplace_back(begin, list.size());
+    return out;
 }
 
 // "公司:X" sends X as "corp"; a label split takes the text before the first ":".
@@ -205,6 +262,9 @@ bool Sync::hasOneDCodeKinds() {
 }
 
 bool Sync::isSync() {
+    // Every exchange starts here, with nothing received yet.
+    received.reset();
+    malformed = 0;
     if (Users::shared().isLogin())
         return true;
     fail("not logged in");
@@ -223,7 +283,7 @@ void Sync::complete(const std::string& reply) {
         callBack(reply);
 }
 
-void Sync::send(std::string body, std::function<void(const std::string&)> success) {
+void Sync::send(std::string body, Success success) {
     HttpRequest request;
     request.method = "POST";
     request.url = url;
@@ -231,25 +291,28 @@ void Sync::send(std::string body, std::function<void(const std::string&)> succes
     request.contentType = "application/json; charset=utf-8";
     request.timeoutMs = kTimeoutMs;
     env().http().send(std::move(request), [self = shared_from_this(), success](HttpResponse response) {
-        if (!response.ok())
-            return self->fail(response.status ? "the service answered " + std::to_string(response.status)
-                                              : response.error);
-        success(response.body);
+        if (!response.ok()) {
+            if (!response.status)
+                return self->fail(response.error);
+            std::string why = "the service answered " + std::to_string(response.status);
+            if (auto reply = AccountRequest::object(HttpResponse{200, response.body, {}, {}}))
+                if (const std::string reason = AccountRequest::text(*reply, "errorreason"); !reason.empty())
+                    why += ": " + reason;
+            return self->fail(why);
+        }
+        success(response);
     });
 }
 
-void Sync::startSync(std::function<void(const std::string&)> success) {
+nlohmann::json Sync::envelope(nlohmann::json list) const {
     nlohmann::json body = nlohmann::json::object();
     Users& users = Users::shared();
     if (!users.accountNumber.empty())
         body["accountNumber"] = users.accountNumber;
     if (!users.userIMEI.empty())
         body["imei"] = users.userIMEI;
-    // The list is lent to the envelope for the dump, not copied: it can be long.
-    body[pullDataKey] = std::move(pullData);
-    std::string text = body.dump();
-    pullData = std::move(body[pullDataKey]);
-    send(std::move(text), std::move(success));
+    body[pullDataKey] = std::move(list);
+    return body;
 }
 
 void Sync::upload(bool history) {
@@ -262,13 +325,31 @@ void Sync::upload(bool history) {
         return fail("nothing to upload");
     pullDataKey = history ? "historyBeans" : "favourBeans";
     url = AccountRequest::url(history ? kHistorySyn : kFavourSyn);
-    startSync([self = shared_from_this(), history](const std::string& reply) {
-        auto parsed = nlohmann::json::parse(reply, nullptr, false);
-        if (!parsed.is_discarded() && parsed.is_object() && AccountRequest::succeeded(parsed))
-            clearUploaded(history ? UserHistroy::table() : UserCollection::table(), self->pullData,
-                          history ? "history" : "favour");
-        self->complete(reply);
-    });
+    uploadBatch(history,
+                std::make_shared<const std::vector<std::pair<size_t, size_t>>>(batchesOf(pullData, kUploadBatchBytes)),
+                0);
+}
+
+void Sync::uploadBatch(bool history, std::shared_ptr<const std::vector<std::pair<size_t, size_t>>> batches,
+                       size_t index) {
+    const auto [begin, end] = batches->at(index);
+    nlohmann::json batch(pullData.begin() + std::ptrdiff_t(begin), pullData.begin() + std::ptrdiff_t(end));
+    send(envelope(batch).dump(),
+         [self = shared_from_this(), history, batches, index, batch = std::move(batch)](const HttpResponse& response) {
+             auto parsed = nlohmann::json::parse(response.body, nullptr, false);
+             if (!parsed.is_object() || !parsed.contains("result"))
+                 return self->fail(
+                     unexpected(history ? "history upload" : "favourites upload", "a JSON object with \"result\""));
+             // A refusal ends the upload; the batches before it stay cleared.
+             if (!AccountRequest::succeeded(parsed))
+                 return self->complete(response.body);
+             if (!clearUploaded(history ? UserHistroy::table() : UserCollection::table(), batch,
+                                history ? "history" : "favour"))
+                 return self->fail(storeFailure());
+             if (index + 1 < batches->size())
+                 return self->uploadBatch(history, batches, index + 1);
+             self->complete(response.body);
+         });
 }
 
 void Sync::pull(bool history) {
@@ -277,12 +358,39 @@ void Sync::pull(bool history) {
     pullData = history ? UserHistroy::historyPullList() : UserCollection::favourPullList();
     pullDataKey = history ? "historyList" : "favourList";
     url = AccountRequest::url(history ? kHistoryGet : kFavourGet);
-    startSync([self = shared_from_this(), history](const std::string& reply) {
-        auto parsed = nlohmann::json::parse(reply, nullptr, false);
-        // A reply that is a list but cannot be merged is a failed exchange: nothing changed.
-        if (parsed.is_array() && !(history ? mergeHistoryItems(parsed) : mergeFavourItems(parsed)))
+    received = 0;
+    pullPage(history, 0, 0);
+}
+
+void Sync::pullPage(bool history, int64_t after, int page) {
+    // The list is lent to the first page's envelope for the dump, not copied: it can be long.
+    nlohmann::json body = envelope(page == 0 ? std::move(pullData) : nlohmann::json::array());
+    body[kPageSizeKey] = kPullPageSize;
+    body[kPageAfterKey] = after;
+    std::string text = body.dump();
+    if (page == 0)
+        pullData = std::move(body[pullDataKey]);
+    send(std::move(text), [self = shared_from_this(), history, after, page](const HttpResponse& response) {
+        const char* exchange = history ? "history pull" : "favourites pull";
+        auto parsed = nlohmann::json::parse(response.body, nullptr, false);
+        if (!parsed.is_array()) {
+            if (parsed.is_object() && !AccountRequest::text(parsed, "errorreason").empty())
+                return self->fail("the service refused the " + std::string(exchange) + ": " +
+                                  AccountRequest::text(parsed, "errorreason"));
+            return self->fail(unexpected(exchange, "a JSON list"));
+        }
+        if (!(history ? mergeHistoryItems(parsed, &self->malformed) : mergeFavourItems(parsed, &self->malformed)))
             return self->fail(storeFailure());
-        self->complete(reply);
+        *self->received += parsed.size();
+        const auto next = header(response, kNextPageHeader);
+        if (!next)
+            return self->complete(response.body);
+        char* end = nullptr;
+        const long long cursor = std::strtoll(next->c_str(), &end, 10);
+        // A next page must move on: a service that names the same place again would never end.
+        if (next->empty() || *end != '\0' || cursor <= after || page + 1 >= kMaxPullPages)
+            return self->fail("the service's next page of the " + std::string(exchange) + " is not after this one");
+        self->pullPage(history, cursor, page + 1);
     });
 }
 
@@ -299,55 +407,64 @@ void Sync::pullFavour() {
     pull(false);
 }
 
-bool Sync::mergeHistory(const std::string& reply) {
-    return mergeHistoryItems(nlohmann::json::parse(reply, nullptr, false));
+bool Sync::mergeHistory(const std::string& reply, size_t* malformed) {
+    return mergeHistoryItems(nlohmann::json::parse(reply, nullptr, false), malformed);
 }
 
-bool Sync::mergeFavour(const std::string& reply) {
-    return mergeFavourItems(nlohmann::json::parse(reply, nullptr, false));
+bool Sync::mergeFavour(const std::string& reply, size_t* malformed) {
+    return mergeFavourItems(nlohmann::json::parse(reply, nullptr, false), malformed);
 }
 
-bool Sync::mergeHistoryItems(const nlohmann::json& items) {
+bool Sync::mergeHistoryItems(const nlohmann::json& items, size_t* malformed) {
     return mergeList<UserHistroy, UserHistroy>(items, "history", &UserHistroy::historyUUID,
-                                               &UserHistroy::insertWithUserHistroy,
-                                               &UserHistroy::updateWithUserHistroy);
+                                               &UserHistroy::insertWithUserHistroy, &UserHistroy::updateWithUserHistroy,
+                                               malformed);
 }
 
-bool Sync::mergeFavourItems(const nlohmann::json& items) {
+bool Sync::mergeFavourItems(const nlohmann::json& items, size_t* malformed) {
     return mergeList<UserCollection, UserCollection>(items, "favour", &UserCollection::favourUUID,
                                                      &UserCollection::insertWithUserCollection,
-                                                     &UserCollection::updateWithUserCollection);
+                                                     &UserCollection::updateWithUserCollection, malformed);
 }
 
 void Sync::syncMessage() {
     if (!isSync())
         return;
-    pullData = UserMessage::messageList();
     pullDataKey = "messageList";
+    pullData = UserMessage::messageList();
     url = AccountRequest::url(kMessageGet);
-    startSync([self = shared_from_this()](const std::string& reply) {
-        auto parsed = nlohmann::json::parse(reply, nullptr, false);
-        if (parsed.is_object() && !mergeMessages(reply))
+    received = 0;
+    send(envelope(pullData).dump(), [self = shared_from_this()](const HttpResponse& response) {
+        auto parsed = nlohmann::json::parse(response.body, nullptr, false);
+        auto beans = parsed.is_object() ? parsed.find("messageBeans") : parsed.end();
+        if (!parsed.is_object() || beans == parsed.end() || !beans->is_array())
+            return self->fail(unexpected("message exchange", "a JSON object with \"messageBeans\""));
+        if (!mergeMessages(response.body, &self->malformed))
             return self->fail(storeFailure());
-        self->complete(reply);
+        self->received = beans->size();
+        self->complete(response.body);
     });
 }
 
-bool Sync::mergeMessages(const std::string& reply) {
+bool Sync::mergeMessages(const std::string& reply, size_t* malformed) {
     auto parsed = nlohmann::json::parse(reply, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object())
         return false;
     auto beans = parsed.find("messageBeans");
     if (beans == parsed.end() || !beans->is_array())
         return true;
-    return inUserTransaction([&] {
+    size_t skipped = 0;
+    const bool merged = inUserTransaction([&] {
+        skipped = 0;
         for (const auto& item : *beans) {
-            if (!item.is_object())
+            auto uuid = item.is_object() ? item.find("msgUUID") : item.end();
+            if (!item.is_object() || uuid == item.end() || !uuid->is_string() || uuid->get<std::string>().empty() ||
+                !textFields(item, {"type", "title", "summary", "detailPageUrl", "messageTime"})) {
+                ++skipped;
                 continue;
+            }
             MessageData m;
-            m.msgUUID = jsonTextOf(item, "msgUUID");
-            if (m.msgUUID->empty())
-                continue;
+            m.msgUUID = uuid->get<std::string>();
             m._type = jsonTextOf(item, "type");
             m._title = jsonTextOf(item, "title");
             m._content = jsonTextOf(item, "summary");
@@ -361,6 +478,9 @@ bool Sync::mergeMessages(const std::string& reply) {
         }
         return true;
     });
+    if (merged && malformed)
+        *malformed += skipped;
+    return merged;
 }
 
 nlohmann::json Sync::nameCardFields() {
@@ -382,7 +502,7 @@ nlohmann::json Sync::nameCardFields() {
     return out;
 }
 
-void Sync::startSyncNameCard(bool pullOnly, std::function<void(const std::string&)> success) {
+void Sync::startSyncNameCard(bool pullOnly, Success success) {
     nlohmann::json body = pullOnly ? nlohmann::json::object() : nameCardFields();
     Users& users = Users::shared();
     body["accountNumber"] = users.accountNumber;
@@ -394,29 +514,55 @@ void Sync::syncNameCard() {
     if (!isSync())
         return;
     // Without a card of its own a client would send an empty one and wipe the card another
-    // machine of the account keeps there.
+    // machine of the account keeps there; a card it cannot read would do the same.
     if (UserCard::isExistCard() == -1)
         return fail("nothing to upload");
+    if (UserCard::nameCardBean().empty())
+        return fail("the card cannot be read: " + storeFailure());
     url = AccountRequest::url(kCardUpdate);
-    startSyncNameCard(false, [self = shared_from_this()](const std::string& reply) { self->complete(reply); });
+    startSyncNameCard(false, [self = shared_from_this()](const HttpResponse& response) {
+        auto parsed = nlohmann::json::parse(response.body, nullptr, false);
+        if (!parsed.is_object() || !parsed.contains("result"))
+            return self->fail(unexpected("card upload", "a JSON object with \"result\""));
+        self->complete(response.body);
+    });
 }
 
 void Sync::pullNameCard() {
     if (!isSync())
         return;
     url = AccountRequest::url(kCardGet);
-    startSyncNameCard(true, [self = shared_from_this()](const std::string& reply) {
-        auto parsed = nlohmann::json::parse(reply, nullptr, false);
-        if (parsed.is_object() && !mergeNameCard(reply))
+    received = 0;
+    startSyncNameCard(true, [self = shared_from_this()](const HttpResponse& response) {
+        auto parsed = nlohmann::json::parse(response.body, nullptr, false);
+        // null: the account has no card.
+        if (parsed.is_null())
+            return self->complete(response.body);
+        if (!parsed.is_object())
+            return self->fail(unexpected("card pull", "a JSON object"));
+        if (parsed.contains("result") && !AccountRequest::succeeded(parsed))
+            return self->fail("the service refused the card pull: " + AccountRequest::text(parsed, "errorreason"));
+        self->received = 1;
+        if (!mergeNameCard(response.body, &self->malformed))
             return self->fail(storeFailure());
-        self->complete(reply);
+        self->complete(response.body);
     });
 }
 
-bool Sync::mergeNameCard(const std::string& reply) {
+bool Sync::mergeNameCard(const std::string& reply, size_t* malformed) {
     auto item = nlohmann::json::parse(reply, nullptr, false);
     if (item.is_discarded() || !item.is_object())
         return false;
+    const auto status = intOf(item, "namecardStatus");
+    // A card the client could not show whole is not taken: it would replace the one kept here.
+    if (!textFields(item, {"name", "tel", "pos", "corp", "school", "QQ", "MSN", "weixin", "email", "weibo", "website",
+                           "addrs"}) ||
+        (item.contains("namecardStatus") && !item["namecardStatus"].is_null() && !status) ||
+        (jsonTextOf(item, "name").empty() && status != -1)) {
+        if (malformed)
+            ++*malformed;
+        return true;
+    }
     UserCard card;
     card.nameCard = jsonTextOf(item, "name");
     card.phoneNumCard = jsonTextOf(item, "tel");
@@ -439,7 +585,7 @@ bool Sync::mergeNameCard(const std::string& reply) {
     card.weiboCard = jsonTextOf(item, "weibo");
     card.URLCard = jsonTextOf(item, "website");
     card.addressCard = jsonTextOf(item, "addrs");
-    card.isdel = intOf(item, "namecardStatus").value_or(0);
+    card.isdel = status.value_or(0);
     card.imageNum = 0;
     card.isDefault = 0;
     card.guid = "";

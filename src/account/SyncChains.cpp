@@ -43,10 +43,8 @@ void SyncChains::chain(bool history) {
         if (*completions == 1) {
             if (auto s = weak.lock())
                 history ? s->pullHistory() : s->pullFavour();
-        } else if (reply) {
-            auto list = nlohmann::json::parse(*reply, nullptr, false);
-            if (list.is_array() && !list.empty())
-                env().notifications().post(history ? "kSYNCUserHisotryComplete" : "kSYNCUserFavComplete");
+        } else if (auto s = weak.lock(); reply && s && s->received.value_or(0) > s->malformed) {
+            env().notifications().post(history ? "kSYNCUserHisotryComplete" : "kSYNCUserFavComplete");
         }
         stepDone();
     };

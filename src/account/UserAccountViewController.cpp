@@ -33,13 +33,20 @@ void UserAccountViewController::loginClick() {
     const std::string digest = text::MD5(password);
     env().preferences().set(Users::kPassword, digest);
     env().preferences().synchronize();
-    AccountRequest::send(AccountRequest::form(kPath, {{"accountNumber", account}, {"password", digest}}),
-                         [finished = finished](HttpResponse response) {
-                             env().ui().hideProgress();
-                             const bool in = handleLoginReply(response);
-                             if (finished)
-                                 finished(in);
-                         });
+    AccountRequest::send(loginRequest(account, digest), [finished = finished](HttpResponse response) {
+        env().ui().hideProgress();
+        const bool in = handleLoginReply(response);
+        if (finished)
+            finished(in);
+    });
+}
+
+HttpRequest UserAccountViewController::loginRequest(const std::string& account, const std::string& digest) {
+    std::vector<std::pair<std::string, std::string>> fields = {{"accountNumber", account}, {"password", digest}};
+    const Users& users = Users::shared();
+    if (const std::string& previous = users.userIMEI.empty() ? users.lastUserIMEI : users.userIMEI; !previous.empty())
+        fields.emplace_back("imei", previous);
+    return AccountRequest::form(kPath, fields);
 }
 
 bool UserAccountViewController::handleLoginReply(const HttpResponse& response) {

@@ -27,6 +27,12 @@ public:
     // otherwise shows the reply's "errorreason". Returns whether the user is logged in.
     static bool handleLoginReply(const HttpResponse& response);
 
+    // The login request of an account and password digest. The identity this client held
+    // before (of this login, else of the last), if any, goes with it as "imei", so that
+    // the service ends it in favour of the new one; a service that does not know the
+    // field passes it over.
+    static HttpRequest loginRequest(const std::string& account, const std::string& digest);
+
     static constexpr const char* kTitle = "温馨提示";
     static constexpr const char* kLoginFailed = "登录失败";
     static constexpr const char* kPath = "/loganal/user/login.action";

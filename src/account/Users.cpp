@@ -1,5 +1,6 @@
 #include "account/Users.h"
 
+#include "account/AccountRequest.h"
 #include "platform/Environment.h"
 #include "platform/FileUtil.h"
 #include "platform/Regex.h"
@@ -145,6 +146,11 @@ bool Users::logout() {
     if (!env().preferences().setAllOrNone(
             {{kUserID, ""}, {kUserIMEI, ""}, {kAccountNumber, ""}, {kUserStates, int(LoggedOut)}}))
         return refuse("the preferences cannot be written to " + env().preferences().file().string());
+    // The service ends the identity too, so that it opens nothing once this client let it
+    // go; a service that does not know the path answers 404, and nothing depends on it.
+    if (!accountNumber.empty() && !userIMEI.empty())
+        AccountRequest::send(AccountRequest::form(kLogoutPath, {{"accountNumber", accountNumber}, {"imei", userIMEI}}),
+                             [](HttpResponse) {});
     accountNumber.clear();
     userIMEI.clear();
     userID.clear();

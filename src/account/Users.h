@@ -37,7 +37,8 @@ public:
     bool loginUser(const std::string& userId, const std::string& imei, const std::string& account);
     // Why the last login or logout failed.
     const std::string& loginError() const { return loginError_; }
-    // False, and still logged in, when the logout cannot be stored.
+    // False, and still logged in, when the logout cannot be stored. Tells the service to
+    // end the identity (kLogoutPath), without waiting for it.
     bool logout();
     // The local login of a service reply (the page command "login"): "id", "imei" (upper
     // case), "accountNumber" (else "accountnumber") log the user in; the map under
@@ -87,6 +88,7 @@ public:
     static constexpr const char* kLastAccount = "uLastAccount";
     static constexpr const char* kPassword = "password";
     static constexpr const char* kDefaultNickName = "UserDefaultNickName";
+    static constexpr const char* kLogoutPath = "/loganal/user/logout.action";
 
 private:
     std::optional<std::filesystem::path> userFolder(const std::string& id) const;

@@ -7,7 +7,7 @@ namespace morvane {
 bool CollectionDB::moveCollectionDBToUserDB() {
     return moveToPerUser([](UserCollection& r) {
         r.favourUUID = randomUuid();
-        return UserCollection::insertWithUserCollection(r);
+        return UserCollection::insertMovedCollection(r);
     });
 }
 

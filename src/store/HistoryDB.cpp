@@ -7,7 +7,7 @@ namespace morvane {
 bool HistoryDB::moveHistoryDBToUserDB() {
     return moveToPerUser([](UserHistroy& r) {
         r.historyUUID = randomUuid();
-        return UserHistroy::insertWithUserHistroy(r);
+        return UserHistroy::insertMovedHistroy(r);
     });
 }
 

@@ -80,11 +80,17 @@ protected:
         r.isNeedSync = int(row.integer("isNeedSync"));
         return r;
     }
-    // A record from elsewhere (the service, the move at login), stored or updated by its
+    // A record from the service, stored or updated by its
     // UUID as in step with the service.
     static bool insertSynced(const Record& r,
                              const std::optional<std::string>& uuid) requires(S == ScanTable::Store::PerUser) {
         return table().insertSynced(r, uuid, r.isdel);
+    }
+    // A record of the shared store brought in at login: the service has never seen it, so
+    // it is due for upload.
+    static bool insertMoved(const Record& r,
+                            const std::optional<std::string>& uuid) requires(S == ScanTable::Store::PerUser) {
+        return table().insertSynced(r, uuid, r.isdel, true);
     }
     static bool updateSynced(const Record& r,
                              const std::optional<std::string>& uuid) requires(S == ScanTable::Store::PerUser) {

@@ -217,13 +217,14 @@ nlohmann::json ScanTable::syncBeans() const {
     return out;
 }
 
-bool ScanTable::insertSynced(const ScanData& r, const std::optional<std::string>& uuid, int isdel) const {
+bool ScanTable::insertSynced(const ScanData& r, const std::optional<std::string>& uuid, int isdel, bool due) const {
     auto d = db();
     return d && d->exec("INSERT INTO " + table_ +
                             " (scanType, scanCode, summary, scanType_ch, scanTime, scanDate, codeType, " +
-                            uuidColumn() + ", isNeedSync, isdel) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?)",
+                            uuidColumn() + ", isNeedSync, isdel) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                         {sqlText(r.scanType), sqlText(r.scanCode), sqlText(r.summary), sqlText(r.scanType_ch),
-                         sqlText(r.scanTime), sqlText(r.scanDate), sqlText(r.codeType), sqlText(uuid), int64_t(isdel)});
+                         sqlText(r.scanTime), sqlText(r.scanDate), sqlText(r.codeType), sqlText(uuid),
+                         int64_t(due ? 1 : 0), int64_t(isdel)});
 }
 
 bool ScanTable::updateSynced(const std::string& uuid, int isdel, const std::optional<std::string>& scanTime,

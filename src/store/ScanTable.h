@@ -55,9 +55,9 @@ public:
     bool isExists(const std::string& uuid) const;
     nlohmann::json pullList() const;
     nlohmann::json syncBeans() const;
-    // A record from elsewhere (the service, the move at login): stored as in step with
-    // the service (isNeedSync 0) with its own UUID, times and status.
-    bool insertSynced(const ScanData& d, const std::optional<std::string>& uuid, int isdel) const;
+    // A record from elsewhere with its own UUID, times and status: from the service, in
+    // step with it (isNeedSync 0); from the shared store at login, `due` for upload.
+    bool insertSynced(const ScanData& d, const std::optional<std::string>& uuid, int isdel, bool due = false) const;
     bool updateSynced(const std::string& uuid, int isdel, const std::optional<std::string>& scanTime,
                       const std::optional<std::string>& scanDate) const;
     bool updateSyncSign(const std::string& uuid) const;

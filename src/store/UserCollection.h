@@ -25,13 +25,15 @@ public:
     static nlohmann::json favourPullList() { return pullList(); }
     // One map per row due for upload.
     static nlohmann::json favourSyncBeans() { return syncBeans(); }
-    // Stores a record from the service (or the move at login) as in step: isNeedSync 0.
+    // Stores a record from the service as in step: isNeedSync 0.
     static bool insertWithUserCollection(const UserCollection& record) {
         return insertSynced(record, record.favourUUID);
     }
     static bool updateWithUserCollection(const UserCollection& record) {
         return updateSynced(record, record.favourUUID);
     }
+    // Stores a record of the shared store moved in at login, due for upload.
+    static bool insertMovedCollection(const UserCollection& record) { return insertMoved(record, record.favourUUID); }
 };
 
 } // namespace morvane

@@ -27,9 +27,11 @@ public:
     static nlohmann::json historyPullList() { return pullList(); }
     // One map per row due for upload.
     static nlohmann::json historySyncBeans() { return syncBeans(); }
-    // Stores a record from the service (or the move at login) as in step: isNeedSync 0.
+    // Stores a record from the service as in step: isNeedSync 0.
     static bool insertWithUserHistroy(const UserHistroy& record) { return insertSynced(record, record.historyUUID); }
     static bool updateWithUserHistroy(const UserHistroy& record) { return updateSynced(record, record.historyUUID); }
+    // Stores a record of the shared store moved in at login, due for upload.
+    static bool insertMovedHistroy(const UserHistroy& record) { return insertMoved(record, record.historyUUID); }
 };
 
 } // namespace morvane

@@ -308,3 +308,163 @@ TEST_F(SyncExchanges, MessagesReportTheirStatusAndTakeTheServices) {
     EXPECT_EQ(bodyOf(Sync::kMessageGet)["messageList"], (json::array({{{"messageStatus", 1}, {"messageUUID", "M1"}}})));
     EXPECT_TRUE(UserMessage::getDataArrayWithTime().empty()) << "deleted on the service";
 }
+
+namespace {
+// Runs one exchange to its end; whether it completed (callBack) rather than failed.
+bool runExchange(const std::shared_ptr<Sync>& sync, void (Sync::*exchange)(), RunLoop& loop) {
+    std::optional<bool> completed;
+    sync->callBack = [&](const std::string&) { completed = true; };
+    sync->errBack = [&] { completed = false; };
+    (sync.get()->*exchange)();
+    loop.runUntilIdle();
+    return completed.value_or(false);
+}
+
+void addCard() {
+    CardMessage card;
+    card.nameCard = "张三";
+    card.phoneNumCard = "138";
+    ASSERT_TRUE(CardDB::updataWithCardMessage(card));
+}
+} // namespace
+
+TEST_F(SyncExchanges, AReplyThatIsNotTheJsonTheExchangeExpectsFailsItAndChangesNothing) {
+    HistoryDB::insertWithHistoryData(scan("a", "a"));
+    CollectionDB::insertWithCollectionData(scan("f", "f"));
+    addCard();
+    const std::string garbage = "\xff\xfe{\"result\":tr";
+    struct Case {
+        const char* path;
+        void (Sync::*exchange)();
+        std::string reply;
+    } cases[] = {
+        {Sync::kHistorySyn, &Sync::syncHistory, garbage},
+        {Sync::kHistorySyn, &Sync::syncHistory, "[]"},
+        {Sync::kFavourSyn, &Sync::syncFavour, R"({"errorreason":"no result"})"},
+        {Sync::kHistoryGet, &Sync::pullHistory, garbage},
+        {Sync::kHistoryGet, &Sync::pullHistory, R"({"result":false,"errorreason":"请重新登录"})"},
+        {Sync::kFavourGet, &Sync::pullFavour, "<html>"},
+        {Sync::kCardUpdate, &Sync::syncNameCard, garbage},
+        {Sync::kCardGet, &Sync::pullNameCard, garbage},
+        {Sync::kCardGet, &Sync::pullNameCard, "[1]"},
+        {Sync::kMessageGet, &Sync::syncMessage, garbage},
+        {Sync::kMessageGet, &Sync::syncMessage, R"({"result":true})"},
+    };
+    const auto rows = historyRows();
+    for (const auto& c : cases) {
+        http->route(c.path, replyWith(c.reply));
+        auto sync = std::make_shared<Sync>();
+        EXPECT_FALSE(runExchange(sync, c.exchange, home.env().loop())) << c.path << " " << c.reply;
+        EXPECT_NE(sync->lastError.find("reply"), std::string::npos) << sync->lastError;
+        http = std::make_shared<FakeHttp>(home.env().loop());
+        home.env().setHttp(http);
+    }
+    EXPECT_EQ(historyRows(), rows);
+    EXPECT_EQ(UserHistroy::historySyncBeans().size(), 1u) << "the upload flags stay";
+    EXPECT_EQ(UserCollection::favourSyncBeans().size(), 1u);
+    EXPECT_EQ(UserCard::getDataArray().at(0).nameCard, "张三");
+}
+
+TEST_F(SyncExchanges, MalformedPulledItemsAreLeftOutAndCountedNeverStored) {
+    const json reply = json::array({
+        historyItem("GOOD-1", 1, "one", "2024-01-01 00:00:00", "one"),
+        nullptr,
+        42,
+        json{{"historyUUID", 5}, {"historyStatus", "x"}},
+        json::object(),
+        json{{"historyUUID", "NO-CONTENT"}, {"historyStatus", 1}},
+        json{{"historyUUID", "BAD-STATUS"}, {"historyStatus", 7}, {"historyContent", "x"}},
+        json{{"historyUUID", "BAD-TYPE"}, {"historyStatus", 1}, {"historyContent", "x"}, {"primaryField", 3}},
+        historyItem("GOOD-2", -1, "two", "2024-01-02 00:00:00", "two"),
+    });
+    http->route(Sync::kHistoryGet, replyWith(reply.dump()));
+    auto sync = std::make_shared<Sync>();
+    EXPECT_TRUE(runExchange(sync, &Sync::pullHistory, home.env().loop()));
+    EXPECT_EQ(sync->received, 9u);
+    EXPECT_EQ(sync->malformed, 7u);
+    auto rows = historyRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].substr(0, 12), "GOOD-1|1|0|o");
+    EXPECT_EQ(rows[1].substr(0, 13), "GOOD-2|-1|0|t");
+
+    // A card the client cannot show whole is not stored: the one kept here stays.
+    addCard();
+    for (const json& card : {json::object(), json{{"name", 5}, {"tel", "1"}}, json{{"name", "x"}, {"QQ", {1}}}}) {
+        http->route(Sync::kCardGet, replyWith(card.dump()));
+        auto pull = std::make_shared<Sync>();
+        EXPECT_TRUE(runExchange(pull, &Sync::pullNameCard, home.env().loop())) << card;
+        EXPECT_EQ(pull->malformed, 1u) << card;
+        EXPECT_EQ(UserCard::getDataArray().at(0).nameCard, "张三") << card;
+        http = std::make_shared<FakeHttp>(home.env().loop());
+        home.env().setHttp(http);
+    }
+}
+
+TEST_F(SyncExchanges, ALargeUploadGoesInBatchesEachClearedWhenTakenAndARefusalKeepsTheRest) {
+    // About 2.5 batches of rows.
+    const std::string big(20000, 'x');
+    const int rows = int(Sync::kUploadBatchBytes * 5 / 2 / big.size());
+    for (int i = 0; i < rows; ++i)
+        HistoryDB::insertWithHistoryData(scan(big + std::to_string(i), "s"));
+    int answered = 0;
+    http->route(Sync::kHistorySyn, [&](const HttpRequest& r) {
+        EXPECT_LT(r.body.size(), Sync::kUploadBatchBytes + 1024);
+        // The second batch is refused.
+        return replyWith(++answered == 2 ? R"({"result":false,"errorreason":"busy"})" : R"({"result":true})");
+    });
+    auto sync = std::make_shared<Sync>();
+    EXPECT_TRUE(runExchange(sync, &Sync::syncHistory, home.env().loop()));
+    const size_t first = bodyOf(Sync::kHistorySyn, 0)["historyBeans"].size();
+    EXPECT_EQ(http->requestsTo(Sync::kHistorySyn).size(), 2u) << "the refusal ends the upload";
+    EXPECT_EQ(UserHistroy::historySyncBeans().size(), size_t(rows) - first);
+
+    // The next run sends the rest, in batches, and clears it all.
+    answered = 10;
+    EXPECT_TRUE(runExchange(std::make_shared<Sync>(), &Sync::syncHistory, home.env().loop()));
+    EXPECT_EQ(http->requestsTo(Sync::kHistorySyn).size(), 4u);
+    EXPECT_TRUE(UserHistroy::historySyncBeans().empty());
+}
+
+TEST_F(SyncExchanges, APullFollowsTheServicesPagesAndStopsAtAPageThatDoesNotMoveOn) {
+    HistoryDB::insertWithHistoryData(scan("local", "l"));
+    bool stuck = false;
+    http->route(Sync::kHistoryGet, [&](const HttpRequest& r) {
+        const json request = json::parse(r.body);
+        EXPECT_EQ(request[Sync::kPageSizeKey], Sync::kPullPageSize);
+        const int64_t after = request[Sync::kPageAfterKey];
+        json page = json::array();
+        for (int64_t i = after; i < std::min<int64_t>(after + 2, 5); ++i)
+            page.push_back(historyItem("P" + std::to_string(i), 1, "c", "2024-01-01 00:00:00", "c"));
+        HttpResponse reply = replyWith(page.dump());
+        if (after + 2 < 5)
+            reply.headers[Sync::kNextPageHeader] = std::to_string(stuck ? after : after + 2);
+        return reply;
+    });
+    auto sync = std::make_shared<Sync>();
+    EXPECT_TRUE(runExchange(sync, &Sync::pullHistory, home.env().loop()));
+    auto sent = http->requestsTo(Sync::kHistoryGet);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(json::parse(sent[0].body)["historyList"].size(), 1u) << "the first page carries the local list";
+    EXPECT_TRUE(json::parse(sent[1].body)["historyList"].empty());
+    EXPECT_EQ(sync->received, 5u);
+    EXPECT_EQ(historyRows().size(), 6u);
+
+    stuck = true;
+    auto again = std::make_shared<Sync>();
+    EXPECT_FALSE(runExchange(again, &Sync::pullHistory, home.env().loop()));
+    EXPECT_EQ(http->requestsTo(Sync::kHistoryGet).size(), 4u);
+}
+
+TEST_F(SyncExchanges, RecordsMovedInAtLoginAreDueForUpload) {
+    Users::shared().logout();
+    HistoryDB::insertWithHistoryData(scan("scanned before login", "s"));
+    CollectionDB::insertWithCollectionData(scan("kept before login", "k"));
+    ASSERT_TRUE(Users::shared().loginUser("1001", "IMEI1", "13800000000"));
+    auto history = UserHistroy::historySyncBeans();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0]["historyContent"], "scanned before login");
+    EXPECT_EQ(history[0]["historyUUID"].get<std::string>().size(), 36u);
+    auto favourites = UserCollection::favourSyncBeans();
+    ASSERT_EQ(favourites.size(), 1u);
+    EXPECT_EQ(favourites[0]["favourContent"], "kept before login");
+}

@@ -1,6 +1,7 @@
 #include "AccountPaths.h"
 #include "SqliteAccountStore.h"
 #include "SyncPaths.h"
+#include "WeiboBindingPaths.h"
 #include "platform/FileUtil.h"
 #include "platform/Text.h"
 #include "store/Database.h"
@@ -19,6 +20,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A card as clients send it: every text field, the name given.
+const json kCard = {{"name", "张三"}, {"tel", "138"},  {"pos", ""},   {"email", ""},
+                    {"weibo", ""},    {"website", ""}, {"addrs", ""}, {"namecardStatus", 0}};
+
 // The account and sync paths on loopback, with a clock the test moves and a gateway key.
 class AccountService : public ::testing::Test {
 protected:
@@ -34,8 +39,10 @@ protected:
         options.now = [this] { return now.load(); };
         accounts = std::make_unique<AccountPaths>(store, options);
         syncs = std::make_unique<SyncPaths>(store);
+        bindings = std::make_unique<WeiboBindingPaths>(WeiboBindingStore::open(dir / "service.sqlite"), store);
         accounts->mount(server);
         syncs->mount(server);
+        bindings->mount(server);
         port = server.bind_to_any_port("127.0.0.1");
         ASSERT_GT(port, 0);
         thread = std::thread([this] { server.listen_after_bind(); });
@@ -74,8 +81,10 @@ protected:
         EXPECT_TRUE(bound && bound->status == 200 && json::parse(bound->body)["result"] == true);
         return login(number, password);
     }
-    json login(const std::string& number, const std::string& password) {
-        return postJson("/loganal/user/login.action", "accountNumber=" + number + "&password=" + text::MD5(password));
+    // A login; `previous`, when given, is the identity the client held and the new one replaces.
+    json login(const std::string& number, const std::string& password, const std::string& previous = "") {
+        return postJson("/loganal/user/login.action", "accountNumber=" + number + "&password=" + text::MD5(password) +
+                                                          (previous.empty() ? "" : "&imei=" + previous));
     }
     std::string lastCodeTo(const std::string& number) { return test::lastCheckCode(dir / "outbox.log", number); }
 
@@ -84,6 +93,7 @@ protected:
     std::atomic<int64_t> now{1'700'000'000};
     std::unique_ptr<AccountPaths> accounts;
     std::unique_ptr<SyncPaths> syncs;
+    std::unique_ptr<WeiboBindingPaths> bindings;
     httplib::Server server;
     std::thread thread;
     int port = 0;
@@ -268,11 +278,13 @@ TEST_F(AccountService, UploadsReplaceByIdentityAndPullsReturnTheAccountsItems) {
     EXPECT_TRUE(sync("/loganal/user/history/get.action", pull).empty()) << "the history is another list";
 
     json card = envelope;
-    card["name"] = "张三";
+    card.update(kCard);
     card["school"] = "北大";
     EXPECT_EQ(sync("/loganal/user/namecard/update.action", card)["result"], true);
     auto got = sync("/loganal/user/namecard/get.action", envelope);
-    EXPECT_EQ(got, (json{{"name", "张三"}, {"school", "北大"}}));
+    json kept = kCard;
+    kept["school"] = "北大";
+    EXPECT_EQ(got, kept);
 
     // The profile comes back with the next login, and the head picture is served.
     json profile = envelope;
@@ -295,4 +307,258 @@ TEST_F(AccountService, UploadsReplaceByIdentityAndPullsReturnTheAccountsItems) {
     auto pic = client.Get(("/loganal/" + again["headpic"].get<std::string>()).c_str());
     ASSERT_TRUE(pic);
     EXPECT_EQ(pic->body, png);
+}
+
+namespace {
+// An upload of one history item.
+json historyBeans(const std::string& uuid, const std::string& content) {
+    return {{{"historyUUID", uuid}, {"historyStatus", 1}, {"historyContent", content}}};
+}
+} // namespace
+
+TEST_F(AccountService, OnlyTheIdentityOfTheAccountsCurrentLoginOpensAnyAccountPath) {
+    const std::string number = "13800000040";
+    const std::string replaced = registerAccount("DEV-A", number, "aaa")["imei"];
+    // The client logs in again naming the identity it held: that one ends.
+    const std::string current = login(number, "aaa", replaced)["imei"];
+    const std::string other = registerAccount("DEV-B", "13800000050", "bbb")["imei"];
+    ASSERT_EQ(current.size(), 32u);
+
+    httplib::Client client("127.0.0.1", port);
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "rest";
+    struct Path {
+        const char* name;
+        std::function<bool(const std::string& identity)> accepted;
+    };
+    auto envelope = [&](const std::string& identity) { return json{{"accountNumber", number}, {"imei", identity}}; };
+    auto resultTrue = [](const json& reply) { return reply.is_object() && reply["result"] == true; };
+    const Path paths[] = {
+        {"history upload",
+         [&](const std::string& id) {
+             json body = envelope(id);
+             body["historyBeans"] = historyBeans("H-" + id, "planted");
+             return resultTrue(sync("/loganal/user/history/syn.action", body));
+         }},
+        {"history pull",
+         [&](const std::string& id) {
+             json body = envelope(id);
+             body["historyList"] = json::array();
+             return sync("/loganal/user/history/get.action", body).is_array();
+         }},
+        {"favourites upload",
+         [&](const std::string& id) {
+             json body = envelope(id);
+             body["favourBeans"] = {{{"favourUUID", "F-" + id}, {"favourStatus", 1}, {"favourContent", "planted"}}};
+             return resultTrue(sync("/loganal/user/favour/syn.action", body));
+         }},
+        {"favourites pull",
+         [&](const std::string& id) {
+             json body = envelope(id);
+             body["favourList"] = json::array();
+             return sync("/loganal/user/favour/get.action", body).is_array();
+         }},
+        {"card upload",
+         [&](const std::string& id) {
+             json body = envelope(id);
+             body.update(kCard);
+             return resultTrue(sync("/loganal/user/namecard/update.action", body));
+         }},
+        {"card pull",
+         [&](const std::string& id) {
+             auto reply = sync("/loganal/user/namecard/get.action", envelope(id));
+             return !(reply.is_object() && reply.contains("result"));
+         }},
+        {"messages",
+         [&](const std::string& id) {
+             return sync("/loganal/user/message/get.action", envelope(id)).contains("messageBeans");
+         }},
+        {"profile",
+         [&](const std::string& id) {
+             json body = envelope(id);
+             body["nickname"] = "n";
+             body["userInfo"] = json::object();
+             return resultTrue(sync("/loganal/user/info/update.action", body));
+         }},
+        {"head picture",
+         [&](const std::string& id) {
+             httplib::MultipartFormDataItems parts = {{"png", png, "head.png", "image/png"}};
+             auto res = client.Post(("/loganal/user/info/uploadheadpic.action?imei=" + id).c_str(), parts);
+             return res && resultTrue(json::parse(res->body, nullptr, false));
+         }},
+        {"microblog binding",
+         [&](const std::string& id) {
+             json body = envelope(id);
+             body.update(
+                 {{"interfaceName", "腾讯微博"}, {"token", "T"}, {"expireTime", "3600"}, {"platform", "iphone"}});
+             return resultTrue(sync("/loganal/user/band/weibos.action", body));
+         }},
+    };
+    const std::pair<const char*, std::string> identities[] = {
+        {"no identity", ""},
+        {"the device id", "DEV-A"},
+        {"the device id in lower case", "dev-a"},
+        {"the identity its next login replaced", replaced},
+        {"another account's identity", other},
+        {"the current identity", current},
+    };
+    for (const auto& path : paths)
+        for (const auto& [kind, identity] : identities)
+            EXPECT_EQ(path.accepted(identity), identity == current) << path.name << " with " << kind;
+    // Nothing the refused requests sent was kept.
+    auto list = sync("/loganal/user/history/get.action", envelope(current));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]["historyUUID"], "H-" + current);
+    EXPECT_FALSE(fs::exists(dir / "service.sqlite") &&
+                 Database::open(dir / "service.sqlite")
+                     ->queryOne("SELECT COUNT(*) AS n FROM session WHERE digest = ?", {current})
+                     ->integer("n"))
+        << "identities are kept only as digests";
+}
+
+TEST_F(AccountService, LogoutEndsItsIdentityAndAResetEndsEveryOne) {
+    const std::string number = "13800000060";
+    registerAccount("DEV-L", number, "lll");
+    auto opens = [&](const std::string& identity) {
+        return sync("/loganal/user/history/get.action",
+                    {{"accountNumber", number}, {"imei", identity}, {"historyList", json::array()}})
+            .is_array();
+    };
+    auto logout = [&](const std::string& identity) {
+        return postJson(AccountPaths::kLogoutPath, "accountNumber=" + number + "&imei=" + identity)["result"] == true;
+    };
+    // Two machines logged in: each keeps its own identity, and one's logout ends only its own.
+    const std::string first = login(number, "lll")["imei"], second = login(number, "lll")["imei"];
+    ASSERT_TRUE(opens(first) && opens(second));
+    EXPECT_TRUE(logout(first));
+    EXPECT_FALSE(opens(first));
+    EXPECT_TRUE(opens(second));
+    EXPECT_FALSE(logout(first)) << "ended once";
+
+    // A password reset ends every login made with the old password; its own reply logs in.
+    const std::string third = login(number, "lll")["imei"];
+    post("/loganal/user/pwd/getCheckCode.action?accountNumber=" + number);
+    ASSERT_EQ(postJson("/loganal/user/pwd/check.action?accountNumber=" + number +
+                       "&checkcode=" + lastCodeTo(number))["result"],
+              true);
+    auto reset = postJson("/loganal/user/pwd/reset.action?accountNumber=" + number + "&password=" + text::MD5("new"));
+    ASSERT_EQ(reset["result"], true);
+    EXPECT_FALSE(opens(second));
+    EXPECT_FALSE(opens(third));
+    EXPECT_TRUE(opens(reset["imei"]));
+}
+
+TEST_F(AccountService, ThePollForTheNumberCountsWrongPasswordsWithTheLogins) {
+    const std::string device = "DEV-P", number = "13800000070";
+    registerAccount(device, number, "ppp");
+    auto exist = [&](const std::string& password) {
+        return post("/loganal/user/existUser.action", "imei=" + device + "&password=" + text::MD5(password))->body;
+    };
+    EXPECT_EQ(exist("ppp"), number);
+    // Wrong guesses there and at the login add up to the lock (three here).
+    EXPECT_EQ(exist("x1"), "0");
+    EXPECT_EQ(login(number, "x2")["result"], false);
+    EXPECT_EQ(exist("x3"), "0");
+    EXPECT_EQ(login(number, "ppp")["result"], false) << "locked";
+    EXPECT_EQ(exist("ppp"), "0") << "a locked account answers no guess, right or wrong";
+    now += 901;
+    EXPECT_EQ(exist("ppp"), number);
+    EXPECT_EQ(login(number, "ppp")["result"], true);
+}
+
+TEST_F(AccountService, RequestsWithFieldsOfTheWrongTypesAreRefusedWithTheReasonAndChangeNothing) {
+    const std::string number = "13800000080";
+    const std::string identity = registerAccount("DEV-T", number, "ttt")["imei"];
+    const json envelope = {{"accountNumber", number}, {"imei", identity}};
+    json card = envelope;
+    card.update(kCard);
+    ASSERT_EQ(sync("/loganal/user/namecard/update.action", card)["result"], true);
+    json history = envelope;
+    history["historyBeans"] = historyBeans("KEPT", "kept");
+    ASSERT_EQ(sync("/loganal/user/history/syn.action", history)["result"], true);
+
+    auto withCard = [&](json change, std::initializer_list<const char*> drop = {}) {
+        json body = card;
+        body.update(change);
+        for (const char* key : drop)
+            body.erase(key);
+        return body;
+    };
+    auto plus = [](json base, const json& change) {
+        base.update(change);
+        return base;
+    };
+    auto withBeans = [&](json beans) {
+        json body = envelope;
+        body["historyBeans"] = std::move(beans);
+        return body;
+    };
+    const std::pair<const char*, json> refused[] = {
+        {"/loganal/user/namecard/update.action", withCard({}, {"name", "tel"})},
+        {"/loganal/user/namecard/update.action", withCard({{"name", 5}})},
+        {"/loganal/user/namecard/update.action", withCard({{"tel", nullptr}})},
+        {"/loganal/user/namecard/update.action", withCard({{"QQ", 12}})},
+        {"/loganal/user/namecard/update.action", withCard({{"namecardStatus", "x"}})},
+        {"/loganal/user/namecard/update.action", withCard({{"name", ""}})},
+        {"/loganal/user/history/syn.action", withBeans("not a list")},
+        {"/loganal/user/history/syn.action", withBeans({5})},
+        {"/loganal/user/history/syn.action", withBeans({{{"historyUUID", 5}, {"historyStatus", 1}}})},
+        {"/loganal/user/history/syn.action", withBeans({{{"historyUUID", "U"}, {"historyStatus", "1"}}})},
+        {"/loganal/user/history/syn.action",
+         withBeans({{{"historyUUID", "U"}, {"historyStatus", 1}, {"historyContent", {1, 2}}}})},
+        {"/loganal/user/history/get.action", plus(envelope, {{"pageSize", "10"}})},
+        {"/loganal/user/message/get.action", plus(envelope, {{"messageList", json::array({json{{"messageUUID", 1}}})}})},
+        {"/loganal/user/info/update.action", plus(envelope, {{"userInfo", "x"}})},
+        {"/loganal/user/history/get.action", {{"accountNumber", 13800000080}, {"imei", identity}}},
+    };
+    for (const auto& [path, body] : refused) {
+        auto res = post(path, body.dump(), "application/json");
+        ASSERT_TRUE(res) << path;
+        EXPECT_EQ(res->status, 400) << path << " " << body;
+        auto reply = json::parse(res->body, nullptr, false);
+        EXPECT_EQ(reply["result"], false) << path << " " << body;
+        EXPECT_FALSE(reply.value("errorreason", "").empty()) << path << " " << body;
+    }
+    EXPECT_EQ(sync("/loganal/user/namecard/get.action", envelope), kCard) << "the card stays whole";
+    json pull = envelope;
+    pull["historyList"] = json::array();
+    auto list = sync("/loganal/user/history/get.action", pull);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]["historyUUID"], "KEPT");
+}
+
+TEST_F(AccountService, APullAskedInPagesComesPageByPageAndOtherwiseWhole) {
+    const std::string number = "13800000090";
+    const json envelope = {{"accountNumber", number}, {"imei", registerAccount("DEV-G", number, "ggg")["imei"]}};
+    json up = envelope;
+    up["favourBeans"] = json::array();
+    for (int i = 0; i < 5; ++i)
+        up["favourBeans"].push_back(
+            {{"favourUUID", "F" + std::to_string(i)}, {"favourStatus", 1}, {"favourContent", "x"}});
+    ASSERT_EQ(sync("/loganal/user/favour/syn.action", up)["result"], true);
+
+    std::vector<std::string> seen;
+    std::vector<size_t> pages;
+    json request = envelope;
+    request["favourList"] = json::array();
+    request["pageSize"] = 2;
+    request["pageAfter"] = 0;
+    for (int guard = 0; guard < 10; ++guard) {
+        auto res = post("/loganal/user/favour/get.action", request.dump(), "application/json");
+        ASSERT_TRUE(res && res->status == 200);
+        auto page = json::parse(res->body);
+        pages.push_back(page.size());
+        for (auto& item : page)
+            seen.push_back(item["favourUUID"]);
+        if (!res->has_header(SyncPaths::kNextPageHeader))
+            break;
+        request["pageAfter"] = std::stoll(res->get_header_value(SyncPaths::kNextPageHeader));
+    }
+    EXPECT_EQ(pages, (std::vector<size_t>{2, 2, 1}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"F0", "F1", "F2", "F3", "F4"}));
+
+    json whole = envelope;
+    whole["favourList"] = json::array();
+    auto res = post("/loganal/user/favour/get.action", whole.dump(), "application/json");
+    EXPECT_EQ(json::parse(res->body).size(), 5u);
+    EXPECT_FALSE(res->has_header(SyncPaths::kNextPageHeader));
 }

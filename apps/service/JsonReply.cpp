@@ -1,0 +1,29 @@
+#include "JsonReply.h"
+
+#include <httplib.h>
+
+namespace morvane::service {
+
+void JsonReply::send(httplib::Response& res, const nlohmann::json& value) {
+    res.set_content(value.dump(), "application/json; charset=utf-8");
+}
+
+void JsonReply::refuse(httplib::Response& res, const std::string& why, int status) {
+    res.status = status;
+    send(res, {{"result", false}, {"errorreason", why}});
+}
+
+std::optional<std::string> JsonReply::text(const nlohmann::json& object, const std::string& key) {
+    auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return std::string();
+    if (!it->is_string())
+        return std::nullopt;
+    return it->get<std::string>();
+}
+
+std::string JsonReply::mistyped(const std::string& key, const char* expected) {
+    return "参数错误：" + key + " 应为" + expected;
+}
+
+} // namespace morvane::service

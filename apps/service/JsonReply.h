@@ -1,0 +1,28 @@
+#pragma once
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+namespace httplib {
+struct Response;
+}
+
+namespace morvane::service {
+
+// How the account and sync paths answer: a JSON value; a refusal {"result": false,
+// "errorreason": why} (200 for a refusal the client handles, 400 for a request whose
+// fields have the wrong types); and the reading of a typed field of a JSON request.
+class JsonReply {
+public:
+    static void send(httplib::Response& res, const nlohmann::json& value);
+    static void refuse(httplib::Response& res, const std::string& why, int status = 200);
+    // A request that is not what the path takes: 400 with the reason.
+    static void badRequest(httplib::Response& res, const std::string& why) { refuse(res, why, 400); }
+
+    // A text field: "" when absent or null; nothing when it has another type.
+    static std::optional<std::string> text(const nlohmann::json& object, const std::string& key);
+    // The reason for a field of the wrong type, as badRequest sends it.
+    static std::string mistyped(const std::string& key, const char* expected);
+};
+
+} // namespace morvane::service
