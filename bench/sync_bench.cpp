@@ -5,6 +5,7 @@
 // Run: build/bench/sync_bench   (target: FullSync ≤ 2 × BareRoundTrips, and under 5 s)
 #include "AccountPaths.h"
 #include "Credentials.h"
+#include "ScratchFolder.h"
 #include "SqliteAccountStore.h"
 #include "SyncPaths.h"
 #include "account/Sync.h"
@@ -12,6 +13,7 @@
 #include "platform/Environment.h"
 #include "platform/Text.h"
 #include "platform/Uuid.h"
+#include "platform/linux/ServerSockets.h"
 #include "store/DB.h"
 #include "store/UserCollection.h"
 #include "store/UserHistroy.h"
@@ -44,12 +46,12 @@ struct Bench {
 Bench& bench() {
     static Bench* b = [] {
         auto* b = new Bench;
-        const fs::path dir = fs::temp_directory_path() / ("sync-bench-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
+        const fs::path dir = scratchFolder("sync-bench");
         std::shared_ptr<service::AccountStore> store = service::SqliteAccountStore::open(dir / "service.sqlite");
         // The path groups live as long as the server that calls them.
         static service::AccountPaths accounts(store, {});
         static service::SyncPaths syncs(store);
+        setUpServerSockets(b->server);
         accounts.mount(b->server);
         syncs.mount(b->server);
         b->port = b->server.bind_to_any_port("127.0.0.1");
@@ -122,6 +124,7 @@ void BareRoundTrips(benchmark::State& state) {
     Bench& b = bench();
     for (auto _ : state) {
         httplib::Client client("127.0.0.1", b.port);
+        client.set_tcp_nodelay(true);
         size_t bytes = 0;
         for (const auto& [path, body] : b.bodies) {
             auto res = client.Post(path.c_str(), body, "application/json; charset=utf-8");
