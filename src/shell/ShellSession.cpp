@@ -144,6 +144,9 @@ void ShellSession::willShow(const std::shared_ptr<Screen>& screen) {
         if (!page->delegate.lock())
             page->delegate = std::static_pointer_cast<ResultPageDelegate>(shared_from_this());
         page->viewDidLoad();
+        // A scan whose history record could not be written says so, as the command line does.
+        if (!page->historyWriteError.empty())
+            ui_->notice("提示", "扫描记录未能保存: " + page->historyWriteError);
         if (resultPageShown)
             resultPageShown(*page);
     } else if (auto qr = std::dynamic_pointer_cast<QRViewController>(screen)) {
