@@ -3,6 +3,7 @@
 // needs for paging; then what the list screen runs for each (its count and first page),
 // and, as the peer, the same search as a plain LIKE over every row.
 // Run: build/bench/history_bench
+#include "ScratchFolder.h"
 #include "platform/Environment.h"
 #include "store/CategaryViewController.h"
 #include "store/DB.h"
@@ -25,8 +26,7 @@ void setUp() {
     if (done)
         return;
     done = true;
-    auto home = std::filesystem::temp_directory_path() / ("history-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(home);
+    const auto home = scratchFolder("history-bench");
     Environment::install(
         std::make_unique<Environment>(Paths::at(home, MORVANE_TEST_RESOURCES), std::make_shared<SteadyClock>()));
     auto db = DB::open();

@@ -1,6 +1,7 @@
 // Interpretation over 200 rules (a quarter of them with child patterns, the matching rule
 // last) against searching the same 200 precompiled ICU patterns in a bare loop.
 // Run: build/bench/interpret_bench  (compare the medians of the two)
+#include "ScratchFolder.h"
 #include "platform/Environment.h"
 #include "platform/Regex.h"
 #include "scanresult/ChildRegex.h"
@@ -44,8 +45,7 @@ void setUp() {
     if (done)
         return;
     done = true;
-    auto home = std::filesystem::temp_directory_path() / ("interpret-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(home);
+    const auto home = scratchFolder("interpret-bench");
     Environment::install(
         std::make_unique<Environment>(Paths::at(home, MORVANE_TEST_RESOURCES), std::make_shared<SteadyClock>()));
     auto db = DB::open();

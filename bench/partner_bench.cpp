@@ -5,6 +5,7 @@
 // picture, no turned or enlarged variants), then times one query in each against the
 // bare JPEG decode of the query.
 #include "PictureIndex.h"
+#include "ScratchFolder.h"
 #include "support/TexturedPicture.h"
 
 #include "platform/Environment.h"
@@ -112,8 +113,7 @@ BENCHMARK(BM_DecodeQueryOnly);
 
 int main(int argc, char** argv) {
     Environment::install(std::make_unique<Environment>(
-        Paths::at(std::filesystem::temp_directory_path() / "morvane-partner-bench", MORVANE_TEST_RESOURCES),
-        std::make_shared<SteadyClock>()));
+        Paths::at(scratchFolder("morvane-partner-bench"), MORVANE_TEST_RESOURCES), std::make_shared<SteadyClock>()));
     report("server index", setup().index);
     report("plain index", setup().plain);
     benchmark::Initialize(&argc, argv);
