@@ -1,10 +1,11 @@
 // Replies on kept-alive connections and ordinary requests beside open push streams.
-// 1. 50 update checks one after another on one kept-alive connection to the reference
-//    service, and 50 page requests to the browser shell's server, against the same
+// 1. 50 requests one after another on one kept-alive connection to the reference service
+//    (a resource file) and to the browser shell's server (its page), against the same
 //    requests to a bare cpp-httplib server that answers at once (the floor). A server that
 //    leaves its replies waiting for the peer's delayed acknowledgement takes some 40 ms each.
-// 2. The update check's latency with 1,000 push streams open, against the same service idle
-//    (target: within 2x).
+// 2. A resource request's latency with 1,000 push streams open, against the same service
+//    idle (target: within 2x). The update check is not the probe: it writes a report to the
+//    service's SQLite file, whose sync dominates and varies its time.
 // Run: build/bench/keepalive_bench
 #include "DoviStore.h"
 #include "PushPaths.h"
@@ -32,7 +33,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kStreams = 1000;
-const char* kCheck = "/loganal/statistic/need-update209.action";
+const char* kPage = "/loganal/resource/page.html";
+const std::string kPageText = "<html>page</html>";
 
 struct Service {
     std::shared_ptr<service::PushStore> pushes;
@@ -43,6 +45,7 @@ struct Service {
         const fs::path dir = scratchFolder("keepalive-bench");
         fs::create_directories(dir / "ruleset");
         writeFileAtomic(dir / "ruleset" / "ruleset.json", R"({"version": 5, "regularContentList": []})");
+        writeFileAtomic(dir / "ruleset" / "page.html", kPageText);
         const fs::path db = dir / "service.sqlite";
         server = std::make_unique<service::ReferenceService>(dir / "ruleset", service::ReportStore::open(db),
                                                              service::DoviStore::open(db));
@@ -73,14 +76,14 @@ void measure(benchmark::State& state, httplib::Client& client, const std::functi
         }
 }
 
-void BM_ServiceUpdateCheckKeptAlive(benchmark::State& state) {
+void BM_ServiceResourceKeptAlive(benchmark::State& state) {
     httplib::Client client("127.0.0.1", service().port);
     measure(state, client, [](httplib::Client& c) {
-        auto r = c.Post(kCheck, "{}", "application/json");
-        return r && r->body == "5";
+        auto r = c.Get(kPage);
+        return r && r->body == kPageText;
     });
 }
-BENCHMARK(BM_ServiceUpdateCheckKeptAlive)->Iterations(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ServiceResourceKeptAlive)->Iterations(50)->Unit(benchmark::kMicrosecond);
 
 void BM_ShellPageKeptAlive(benchmark::State& state) {
     const fs::path assets = scratchFolder("keepalive-bench") / "shell";
@@ -107,13 +110,13 @@ BENCHMARK(BM_ShellPageKeptAlive)->Iterations(50)->Unit(benchmark::kMicrosecond);
 void BM_PeerBareServerKeptAlive(benchmark::State& state) {
     httplib::Server bare;
     setUpServerSockets(bare);
-    bare.Post(kCheck, [](const httplib::Request&, httplib::Response& res) { res.set_content("5", "text/plain"); });
+    bare.Get(kPage, [](const httplib::Request&, httplib::Response& res) { res.set_content(kPageText, "text/html"); });
     const int port = bare.bind_to_any_port("127.0.0.1");
     std::thread t([&] { bare.listen_after_bind(); });
     httplib::Client client("127.0.0.1", port);
     measure(state, client, [](httplib::Client& c) {
-        auto r = c.Post(kCheck, "{}", "application/json");
-        return r && r->body == "5";
+        auto r = c.Get(kPage);
+        return r && r->body == kPageText;
     });
     bare.stop();
     t.join();
@@ -139,8 +142,8 @@ int openStream(int port, const std::string& token) {
     return fd;
 }
 
-// The update check, idle (range 0) and with 1,000 streams open (range 1).
-void BM_ServiceUpdateCheckBesideStreams(benchmark::State& state) {
+// A resource request, idle (range 0) and with 1,000 streams open (range 1).
+void BM_ServiceResourceBesideStreams(benchmark::State& state) {
     Service& s = service();
     std::vector<int> streams;
     if (state.range(0) == 1) {
@@ -161,9 +164,9 @@ void BM_ServiceUpdateCheckBesideStreams(benchmark::State& state) {
     client.set_tcp_nodelay(true);
     client.set_read_timeout(10);
     for (auto _ : state) {
-        auto r = client.Post(kCheck, "{}", "application/json");
-        if (!r || r->body != "5") {
-            state.SkipWithError("the update check failed");
+        auto r = client.Get(kPage);
+        if (!r || r->body != kPageText) {
+            state.SkipWithError("the request failed");
             break;
         }
     }
@@ -171,7 +174,7 @@ void BM_ServiceUpdateCheckBesideStreams(benchmark::State& state) {
     for (int fd : streams)
         ::close(fd);
 }
-BENCHMARK(BM_ServiceUpdateCheckBesideStreams)->Arg(0)->Arg(1)->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ServiceResourceBesideStreams)->Arg(0)->Arg(1)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

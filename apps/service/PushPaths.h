@@ -21,8 +21,8 @@ public:
         int perToken = 4;
         int total = 1024;
     };
-    explicit PushPaths(std::shared_ptr<PushStore> store, Limits limits = {})
-        : store_(std::move(store)), limits_(limits) {}
+    explicit PushPaths(std::shared_ptr<PushStore> store) : PushPaths(std::move(store), Limits{}) {}
+    PushPaths(std::shared_ptr<PushStore> store, Limits limits) : store_(std::move(store)), limits_(limits) {}
     void mount(httplib::Server& server) override;
 
 private:

@@ -232,10 +232,11 @@ TEST_F(CameraScreen, FeedbackFollowsBothSettings) {
 TEST_F(CameraScreen, TheShippedSettingsReplaceAMissingEmptyOrUnreadableFile) {
     const auto file = home.env().paths().documents / AVCamViewController::kSetupPlist;
     ASSERT_FALSE(std::filesystem::exists(file));
-    for (const std::optional<std::string> bytes : {std::optional<std::string>{}, std::optional<std::string>{""},
-                                                   std::optional<std::string>{"<plist><dict><key>"}}) {
-        if (bytes)
+    for (const std::optional<std::string>& bytes : {std::optional<std::string>{}, std::optional<std::string>{""},
+                                                    std::optional<std::string>{"<plist><dict><key>"}}) {
+        if (bytes) {
             ASSERT_TRUE(writeFileAtomic(file, *bytes));
+        }
         const auto settings = AVCamViewController::feedbackSettings();
         EXPECT_TRUE(settings.ring) << bytes.value_or("(missing)");
         EXPECT_TRUE(settings.vibrate) << bytes.value_or("(missing)");
