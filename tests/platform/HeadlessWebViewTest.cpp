@@ -51,15 +51,18 @@ TEST_F(HeadlessWebViewTest, ARedirectToAnAddressThatIsNotAWebPageIsRefused) {
     };
     auto ui = std::make_shared<FakeUi>();
     home.env().setUi(ui);
-    for (const std::string target : {"file:///etc/passwd", "FILE:///etc/hosts", "data:text/html,hi"}) {
-        http->route("/moved", HttpResponse{302, "", {{"Location", target}}, ""});
+    const std::vector<std::string> targets{"file:///etc/passwd", "FILE:///etc/hosts", "data:text/html,hi"};
+    for (size_t i = 0; i < targets.size(); ++i) {
+        const std::string& target = targets[i];
+        const std::string path = "/moved" + std::to_string(i);
+        http->route(path, HttpResponse{302, "", {{"Location", target}}, ""});
         auto view = std::make_shared<HeadlessWebView>();
         view->redirectsAsNavigations = true;
         Delegate delegate;
         view->setDelegate(&delegate);
-        view->loadRequest("http://127.0.0.1:9/moved", false);
+        view->loadRequest("http://127.0.0.1:9" + path, false);
         home.env().loop().runUntilIdle();
-        EXPECT_EQ(delegate.asked, std::vector<std::string>{"http://127.0.0.1:9/moved"}) << target;
+        EXPECT_EQ(delegate.asked, std::vector<std::string>{"http://127.0.0.1:9" + path}) << target;
         EXPECT_EQ(delegate.failures, std::vector<int>{102}) << target;
         EXPECT_EQ(view->pageText(), "") << target;
         ASSERT_TRUE(ui->lastAlert()) << target;

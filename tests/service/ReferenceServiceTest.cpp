@@ -233,18 +233,21 @@ TEST(ReferenceService, OpenPushStreamsLeaveWorkersForOrdinaryRequestsAndAreBound
 TEST(ReferenceService, RepliesOnAKeptAliveConnectionLeaveAtOnce) {
     RuleSetDir rs;
     rs.write({{"version", 3}, {"regularContentList", json::array()}});
+    rs.file("page.html", "<html>page</html>");
     ServiceProcess service(rs.dir, rs.db);
     ASSERT_TRUE(service.running()) << service.banner();
     httplib::Client client(service.base());
     client.set_keep_alive(true);
     client.set_tcp_nodelay(true);
+    // A resource file, not the update check, whose report is a database write that can
+    // take as long as the stall itself on a busy disk.
     const double median = medianMs([&] {
-        auto r = client.Post("/loganal/statistic/need-update209.action", "{}", "application/json");
-        return r && r->body == "3";
+        auto r = client.Get("/loganal/resource/page.html");
+        return r && r->body == "<html>page</html>";
     });
     ASSERT_GE(median, 0);
     // A reply that waits for a delayed acknowledgement takes 40 ms.
-    EXPECT_LT(median, 20) << "median of 50 update checks on one connection, in ms";
+    EXPECT_LT(median, 20) << "median of 50 requests on one connection, in ms";
 }
 
 TEST(ReferenceService, ASecondServiceOnAPortInUseFailsNamingIt) {
