@@ -3,6 +3,7 @@
 // needs for paging; then what the list screen runs for each (its count and first page),
 // and, as the peer, the same search as a plain LIKE over every row.
 // Run: build/bench/history_bench
+#include "ScratchFolder.h"
 #include "app/Launch.h"
 #include "platform/Environment.h"
 #include "store/CategaryViewController.h"
@@ -26,8 +27,7 @@ void setUp() {
     if (done)
         return;
     done = true;
-    auto home = std::filesystem::temp_directory_path() / ("history-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(home);
+    const auto home = scratchFolder("history-bench");
     installClient(Paths::at(home, MORVANE_TEST_RESOURCES));
     auto db = DB::open();
     const char* kinds[] = {"网址", "商品", "文本", "名片", "电话"};

@@ -1,6 +1,7 @@
 // Interpretation over 200 rules (a quarter of them with child patterns, the matching rule
 // last) against searching the same 200 precompiled ICU patterns in a bare loop.
 // Run: build/bench/interpret_bench  (compare the medians of the two)
+#include "ScratchFolder.h"
 #include "app/Launch.h"
 #include "platform/Environment.h"
 #include "platform/Regex.h"
@@ -45,8 +46,7 @@ void setUp() {
     if (done)
         return;
     done = true;
-    auto home = std::filesystem::temp_directory_path() / ("interpret-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(home);
+    const auto home = scratchFolder("interpret-bench");
     installClient(Paths::at(home, MORVANE_TEST_RESOURCES));
     auto db = DB::open();
     for (const std::string& sql :

@@ -5,6 +5,7 @@
 // picture, no turned or enlarged variants), then times one query in each against the
 // bare JPEG decode of the query.
 #include "PictureIndex.h"
+#include "ScratchFolder.h"
 #include "app/Launch.h"
 #include "support/TexturedPicture.h"
 
@@ -112,7 +113,7 @@ BENCHMARK(BM_DecodeQueryOnly);
 } // namespace
 
 int main(int argc, char** argv) {
-    installClient(Paths::at(std::filesystem::temp_directory_path() / "morvane-partner-bench", MORVANE_TEST_RESOURCES));
+    installClient(Paths::at(scratchFolder("morvane-partner-bench"), MORVANE_TEST_RESOURCES));
     report("server index", setup().index);
     report("plain index", setup().plain);
     benchmark::Initialize(&argc, argv);

@@ -77,9 +77,18 @@ struct Shell {
     }
 };
 
-Shell& shell() {
-    static Shell s;
+// The shell of every benchmark: made on first use, and ended by main before the
+// environment it runs in (a static one would outlive Environment::uninstall()).
+std::unique_ptr<Shell>& shellSlot() {
+    static std::unique_ptr<Shell> s;
     return s;
+}
+
+Shell& shell() {
+    auto& s = shellSlot();
+    if (!s)
+        s = std::make_unique<Shell>();
+    return *s;
 }
 
 double p95(const std::vector<double>& v) {
@@ -204,6 +213,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    shellSlot().reset();
     Environment::uninstall();
     std::filesystem::remove_all(dir);
     return 0;

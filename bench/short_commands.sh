@@ -40,11 +40,19 @@ declare -A CMD=(
     [zbarimg_photo]="zbarimg -q $WORK/photo.jpg"
 )
 ORDER=(version interpret open history favourites make_text decode_small decode_photo zbarimg_photo)
+# What each answer must hold: a command that fails or finds nothing is not timed.
+declare -A EXPECTS=(
+    [history]="www.example.com"
+    [favourites]="www.example.com"
+    [decode_small]="http://www.example.com"
+    [decode_photo]="http://www.example.com/a/photo"
+    [zbarimg_photo]="http://www.example.com/a/photo"
+)
 for name in "${ORDER[@]}"; do : >"$WORK/$name"; done
 for ((r = 0; r < ROUNDS; r++)); do
     for name in "${ORDER[@]}"; do
         # shellcheck disable=SC2086
-        timeBlock "$WORK/$name" ${CMD[$name]}
+        EXPECT=${EXPECTS[$name]:-} timeBlock "$WORK/$name" ${CMD[$name]}
     done
 done
 
@@ -70,7 +78,7 @@ batch() { # label input-file command...
     t0=${EPOCHREALTIME/./}
     "$@" --stdin <"$input" >/dev/null
     t1=${EPOCHREALTIME/./}
-    while IFS= read -r item; do "$@" "$item" >/dev/null || true; done <"$input"
+    while IFS= read -r item; do "$@" "$item" >/dev/null; done <"$input"
     t2=${EPOCHREALTIME/./}
     awk -v l="$label" -v n="$N" -v s=$((10#$t1 - 10#$t0)) -v p=$((10#$t2 - 10#$t1)) \
         'BEGIN { printf "%-14s --stdin %7.0f items/s  one process each %6.0f items/s  (%.1fx)\n", \

@@ -7,6 +7,7 @@
 #include "AccountPaths.h"
 #include "Credentials.h"
 #include "ReferenceService.h"
+#include "ScratchFolder.h"
 #include "SqliteAccountStore.h"
 #include "SyncPaths.h"
 #include "account/Sync.h"
@@ -15,6 +16,7 @@
 #include "platform/Environment.h"
 #include "platform/Text.h"
 #include "platform/Uuid.h"
+#include "platform/linux/ServerSockets.h"
 #include "store/DB.h"
 #include "store/UserCollection.h"
 #include "store/UserHistroy.h"
@@ -48,12 +50,12 @@ struct Bench {
 Bench& bench() {
     static Bench* b = [] {
         auto* b = new Bench;
-        const fs::path dir = fs::temp_directory_path() / ("sync-bench-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
+        const fs::path dir = scratchFolder("sync-bench");
         std::shared_ptr<service::AccountStore> store = service::SqliteAccountStore::open(dir / "service.sqlite");
         // The path groups live as long as the server that calls them.
         static service::AccountPaths accounts(store, {});
         static service::SyncPaths syncs(store);
+        setUpServerSockets(b->server);
         accounts.mount(b->server);
         syncs.mount(b->server);
         b->server.set_payload_max_length(service::ReferenceService::kMaxBody);
@@ -150,6 +152,7 @@ void BareRoundTrips(benchmark::State& state) {
     Bench& b = bench();
     for (auto _ : state) {
         httplib::Client client("127.0.0.1", b.port);
+        client.set_tcp_nodelay(true);
         size_t bytes = 0;
         for (const auto& [path, body] : b.bodies) {
             auto res = client.Post(path.c_str(), body, "application/json; charset=utf-8");

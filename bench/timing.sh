@@ -1,12 +1,19 @@
 # Timing helpers of the whole-command benchmarks (sourced, not run).
-# timeBlock FILE COMMAND...: appends the times (µs) of BLOCK runs of the command to FILE;
-# the command's output is thrown away and its failure does not stop the benchmark.
+# [EXPECT=TEXT] timeBlock FILE COMMAND...: appends the times (µs) of BLOCK runs of the
+# command to FILE. A command that fails (or, with EXPECT, whose output lacks TEXT) stops
+# the benchmark with its output: a command that fails fast would otherwise look fast.
 timeBlock() {
-    local file=$1 t0 t1; shift
+    local file=$1 t0 t1 status; shift
     for ((b = 0; b < BLOCK; b++)); do
         t0=${EPOCHREALTIME/./}
-        "$@" >/dev/null 2>&1 </dev/null || true
+        status=0
+        "$@" >"$file.out" 2>&1 </dev/null || status=$?
         t1=${EPOCHREALTIME/./}
+        if [ "$status" -ne 0 ] || { [ -n "${EXPECT:-}" ] && ! grep -qF -- "$EXPECT" "$file.out"; }; then
+            echo "benchmark stopped: '$*' exited with $status${EXPECT:+ (expected output: $EXPECT)}:" >&2
+            head -c 2000 "$file.out" >&2
+            exit 1
+        fi
         echo $((10#$t1 - 10#$t0)) >>"$file"
     done
 }

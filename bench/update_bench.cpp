@@ -214,6 +214,7 @@ void BM_UpdatePeer_BareLibraries(benchmark::State& state) {
         fs::path dir = tempDir("bench-peer");
         auto start = std::chrono::steady_clock::now();
         httplib::Client client("127.0.0.1", service.port);
+        client.set_tcp_nodelay(true);
         for (int i = 0; i < 200; ++i) {
             auto r = client.Get(("/loganal/resource/wap_res/bench/page" + std::to_string(i) + ".html").c_str());
             if (r)

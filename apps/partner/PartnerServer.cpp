@@ -93,12 +93,26 @@ struct PartnerServer::Impl {
     asio::ip::tcp::acceptor acceptor{ctx};
     std::thread thread;
 
+    asio::steady_timer pause{ctx};
+
     void accept(const PartnerServer& server) {
         acceptor.async_accept([this, &server](const asio::error_code& ec, asio::ip::tcp::socket socket) {
             if (ec == asio::error::operation_aborted)
                 return;
-            if (!ec)
-                std::make_shared<Connection>(std::move(socket), server)->start();
+            if (ec) {
+                // Out of descriptors (or another failed accept): the connection stays in the
+                // backlog, and accepting again at once would fail the same way in a busy loop.
+                // Wait a moment for a connection to end and free its descriptor.
+                pause.expires_after(std::chrono::milliseconds(100));
+                pause.async_wait([this, &server](const asio::error_code& waited) {
+                    if (!waited)
+                        accept(server);
+                });
+                return;
+            }
+            asio::error_code ignored;
+            socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+            std::make_shared<Connection>(std::move(socket), server)->start();
             accept(server);
         });
     }
@@ -149,6 +163,7 @@ void PartnerServer::stop() {
     asio::post(impl_->ctx, [impl = impl_.get()] {
         asio::error_code ignored;
         impl->acceptor.close(ignored);
+        impl->pause.cancel();
         impl->ctx.stop();
     });
     if (impl_->thread.joinable())

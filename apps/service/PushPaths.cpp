@@ -35,6 +35,29 @@ std::string event(const PushStore::Pushed& p) {
 }
 } // namespace
 
+bool PushPaths::openStream(const std::string& token, std::string& why) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (openTotal_ >= limits_.total) {
+        why = "the service holds as many push streams as it serves (" + std::to_string(limits_.total) + ")";
+        return false;
+    }
+    int& mine = open_[token];
+    if (mine >= limits_.perToken) {
+        why = "this device token already has " + std::to_string(limits_.perToken) + " open push streams";
+        return false;
+    }
+    ++mine;
+    ++openTotal_;
+    return true;
+}
+
+void PushPaths::closeStream(const std::string& token) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (--open_[token] <= 0)
+        open_.erase(token);
+    --openTotal_;
+}
+
 void PushPaths::mount(httplib::Server& server) {
     auto save = [this](const httplib::Request& req, httplib::Response& res) {
         const std::string token = req.get_param_value("deviceToken");
@@ -50,25 +73,35 @@ void PushPaths::mount(httplib::Server& server) {
             res.status = 404;
             return;
         }
+        std::string why;
+        if (!openStream(token, why)) {
+            res.status = 503;
+            res.set_header("Retry-After", "30");
+            res.set_content(why, "text/plain; charset=utf-8");
+            return;
+        }
         auto store = store_;
         auto last = std::make_shared<int64_t>(lastEventId(req));
         res.set_header("Cache-Control", "no-cache");
-        res.set_chunked_content_provider("text/event-stream", [store, token, last](size_t, httplib::DataSink& sink) {
-            const int64_t seen = store->pushCount();
-            std::string out;
-            for (const auto& p : store->after(token, *last)) {
-                out += event(p);
-                *last = p.id;
-            }
-            if (out.empty()) {
-                // A comment line now and then tells a dead connection apart from a quiet one.
-                if (!store->waitForPush(seen, 15000))
-                    out = ": keep-alive\n\n";
-            }
-            if (!out.empty() && !sink.write(out.data(), out.size()))
-                return false;
-            return sink.is_writable();
-        });
+        res.set_chunked_content_provider(
+            "text/event-stream",
+            [store, token, last](size_t, httplib::DataSink& sink) {
+                const int64_t seen = store->pushCount();
+                std::string out;
+                for (const auto& p : store->after(token, *last)) {
+                    out += event(p);
+                    *last = p.id;
+                }
+                if (out.empty()) {
+                    // A comment line now and then tells a dead connection apart from a quiet one.
+                    if (!store->waitForPush(seen, 15000))
+                        out = ": keep-alive\n\n";
+                }
+                if (!out.empty() && !sink.write(out.data(), out.size()))
+                    return false;
+                return sink.is_writable();
+            },
+            [this, token](bool) { closeStream(token); });
     });
 
     server.Post("/admin/push", [this](const httplib::Request& req, httplib::Response& res) {

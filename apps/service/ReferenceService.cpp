@@ -1,7 +1,10 @@
 #include "ReferenceService.h"
 
+#include "PushPaths.h"
 #include "RuleSet.h"
 #include "platform/FileUtil.h"
+#include "platform/linux/ElasticThreadPool.h"
+#include "platform/linux/ServerSockets.h"
 
 #include <httplib.h>
 #include <iostream>
@@ -19,6 +22,10 @@ constexpr const char* kDoviSavePath = "/loganal/updatecontent.action";
 constexpr const char* kReportPaths[] = {"/loganal/statistic/doings/save.action",
                                         "/loganal/statistic/doings/act-iphone.action",
                                         "/loganal/base/favorite/save.action", "/loganal/useStat-test.action"};
+// Workers for ordinary requests; every open push stream holds one more, up to as many
+// streams as the push paths serve.
+constexpr size_t kResidentWorkers = 8;
+constexpr size_t kMostWorkers = 2 * kResidentWorkers + PushPaths::Limits{}.total;
 
 std::string queryOf(const httplib::Request& req) {
     const auto q = req.target.find('?');
@@ -54,6 +61,29 @@ ReferenceService::ReferenceService(std::filesystem::path ruleset, std::unique_pt
     server_->set_payload_max_length(kMaxBody);
     server_->set_read_timeout(15, 0);
     server_->set_write_timeout(15, 0);
+    server_->new_task_queue = [] { return new ElasticThreadPool(kResidentWorkers, kMostWorkers); };
+    setUpServerSockets(*server_);
+    // A field of the wrong type (a number where text belongs, an object for a list) that a
+    // path did not check is still the client's fault: 400 with the reason, never a 500
+    // that reads as the service's own failure.
+    server_->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr thrown) {
+        res.status = 500;
+        std::string why = "the request could not be served";
+        try {
+            std::rethrow_exception(thrown);
+        } catch (const nlohmann::json::exception& e) {
+            res.status = 400;
+            why = std::string("a field of the request has the wrong type or form: ") + e.what();
+        } catch (const std::invalid_argument& e) {
+            res.status = 400;
+            why = std::string("a field of the request is malformed: ") + e.what();
+        } catch (const std::out_of_range& e) {
+            res.status = 400;
+            why = std::string("a field of the request is out of range: ") + e.what();
+        } catch (...) {
+        }
+        json(res, {{"result", false}, {"errorreason", why}});
+    });
     routes();
 }
 
@@ -72,6 +102,10 @@ int ReferenceService::bind(const std::string& host, int port) {
 
 bool ReferenceService::listen() {
     return server_->listen_after_bind();
+}
+
+void ReferenceService::stop() {
+    server_->stop();
 }
 
 std::string ReferenceService::resBaseUrl() const {

@@ -31,8 +31,10 @@ public:
 
     // Binds host:port (port 0: any free port); the bound port, or -1.
     int bind(const std::string& host, int port);
-    // Serves until the process ends.
+    // Serves until stop() (or the process ends).
     bool listen();
+    // Ends listen(): open connections are closed.
+    void stop();
 
 private:
     void routes();

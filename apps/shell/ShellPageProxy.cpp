@@ -96,8 +96,15 @@ ShellPageProxy::Reply ShellPageProxy::fetch(const std::string& url, const std::s
     }
     auto location = response.headers.find("Location");
     if (response.status >= 300 && response.status < 400 && location != response.headers.end()) {
+        const std::string target = HeadlessWebView::resolveAddress(url, location->second);
+        if (!HeadlessWebView::isWebAddress(target)) {
+            // Handed on, a local file's address would be opened with the client's rights.
+            reply.status = 403;
+            reply.body = "refused: the page moved to an address that is not a web page (" + target + ")\n";
+            return reply;
+        }
         reply.status = 200;
-        reply.movedTo = HeadlessWebView::resolveAddress(url, location->second);
+        reply.movedTo = target;
         return reply;
     }
     reply.status = response.status;

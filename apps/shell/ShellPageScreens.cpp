@@ -41,6 +41,9 @@ public:
         if (!page->delegate.lock())
             page->delegate = context.pageDelegate();
         page->viewDidLoad();
+        // A scan whose history record could not be written says so, as the command line does.
+        if (!page->historyWriteError.empty())
+            context.ui().notice("提示", "扫描记录未能保存: " + page->historyWriteError);
         context.pageShown(*page);
     }
 

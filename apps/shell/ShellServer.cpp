@@ -3,6 +3,7 @@
 #include "platform/FileUtil.h"
 #include "platform/Text.h"
 #include "platform/Uuid.h"
+#include "platform/linux/ServerSockets.h"
 
 #include <chrono>
 #include <future>
@@ -186,6 +187,7 @@ bool ShellServer::start(int port, std::string& error) {
     server_->set_write_timeout(10, 0);
     // Event streams hold a worker each: room for several tabs beside the ordinary requests.
     server_->new_task_queue = [] { return new httplib::ThreadPool(16); };
+    setUpServerSockets(*server_);
     routes();
     port_ = port == 0 ? server_->bind_to_any_port("127.0.0.1") : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
     if (port_ <= 0) {

@@ -90,6 +90,12 @@ void ShellWebView::reload() {
 }
 
 void ShellWebView::pageNavigation(const std::string& url) {
+    // A web page (or its redirect, which the frame hands on) never opens a local file or
+    // another address that is not a web page; commands ("http://client...") are web-shaped.
+    if (isWebAddress(currentUrl()) && !isWebAddress(url)) {
+        refuse(url);
+        return;
+    }
     if (!forward_.shouldStartLoad(url, NavigationType::LinkClicked))
         return;
     loadRequest(url, false);

@@ -249,10 +249,20 @@ AVCamViewController::FeedbackSettings AVCamViewController::feedbackSettings() {
     namespace fs = std::filesystem;
     const fs::path file = env().paths().documents / kSetupPlist;
     std::error_code ec;
-    if (!fs::exists(file, ec))
-        fs::copy_file(env().paths().resource(kSetupPlist), file, ec);
+    const bool exists = fs::exists(file, ec);
+    auto plist = exists ? readPropertyList(file) : std::nullopt;
+    if (!plist || !plist->is_object()) {
+        // Made from the shipped defaults when missing, and replaced by them when empty or
+        // unreadable (a first start on a full disk leaves an empty file): read as it is, it
+        // would turn ring and vibrate off for good. The defaults apply even when the file
+        // cannot be written.
+        if (exists)
+            Logger::warn(file.string() + " is empty or unreadable: the default settings replace it");
+        plist = readPropertyList(env().paths().resource(kSetupPlist));
+        if (plist && plist->is_object() && !writePropertyList(file, *plist))
+            Logger::warn("cannot write the settings file " + file.string());
+    }
     FeedbackSettings out;
-    const auto plist = readPropertyList(file);
     if (plist && plist->is_object()) {
         out.ring = plist->value(kRingKey, false);
         out.vibrate = plist->value(kVibrateKey, false);

@@ -15,6 +15,7 @@
 #include "create/HandleQrcode.h"
 #include "create/MyCardViewController.h"
 #include "platform/Environment.h"
+#include "platform/Logger.h"
 #include "platform/Preferences.h"
 #include "platform/Reachability.h"
 #include "platform/SinaWeibo.h"
@@ -236,6 +237,12 @@ void MorvaneQRAppDelegate::changeProgress(double ratio) {
 
 void MorvaneQRAppDelegate::resourceCopyFinish() {
     installProgress = 1;
+    // A failed install is not recorded as done: the next launch runs it again (keeping the
+    // user's messages). The user is told what failed rather than left with missing pages.
+    if (install_ && !install_->succeeded()) {
+        Logger::warn("install: " + install_->error());
+        env().ui().notice("提示", "资源安装未完成: " + install_->error() + "。下次启动时将重试。");
+    }
     if (rootViewController)
         rootViewController->enter();
 }

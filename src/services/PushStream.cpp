@@ -66,6 +66,7 @@ void PushStream::listen(const std::string& token, const std::atomic<bool>& stop,
     while (!stop && !done) {
         httplib::Client client(base);
         client.set_connection_timeout(10);
+        client.set_tcp_nodelay(true);
         // The service sends a comment every 15 seconds; a longer silence is a dead connection.
         client.set_read_timeout(40);
         int64_t last = 0;

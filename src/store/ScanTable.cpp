@@ -169,7 +169,7 @@ std::vector<Row> ScanTable::all() const {
 
 bool ScanTable::hasCode(const std::optional<std::string>& code) const {
     auto d = db();
-    return d && code && d->queryOne("SELECT id FROM " + table_ + " WHERE scanCode = ? LIMIT 1", {*code});
+    return d && code && d->queryOne("SELECT id FROM " + table_ + " WHERE scanCode = ?" + live() + " LIMIT 1", {*code});
 }
 
 bool ScanTable::isExists(const std::string& uuid) const {

@@ -48,7 +48,9 @@ public:
     std::vector<Row> kindPage(const std::string& kindName, const std::optional<std::string>& key, DBRange range) const;
     int count(const std::optional<std::string>& kindName, const std::optional<std::string>& key) const;
     std::vector<Row> all() const;
-    // Whether any row (deleted ones included) holds exactly this content.
+    // Whether a live row holds exactly this content. A deleted row does not count: its
+    // content can be stored again as a new record, while the deleted row stays to carry
+    // its deletion to the service.
     bool hasCode(const std::optional<std::string>& code) const;
 
     // Per-user store only.

@@ -22,7 +22,8 @@ constexpr const char* kWelcomeContent =
     "欢迎使用Morvane二维码2.16.2版本！Morvane二维码2.16.2版本全新展现扫码及用户界面，增加用户系统，"
     "优化扫码速率和扫码识别率，为您提供更快捷更高效的扫码体验。";
 constexpr const char* kMessageTable =
-    " CREATE TABLE [Message] (_id integer NOT NULL PRIMARY KEY AUTOINCREMENT,_authorid integer,_author text,"
+    " CREATE TABLE IF NOT EXISTS [Message] (_id integer NOT NULL PRIMARY KEY AUTOINCREMENT,_authorid integer,_author "
+    "text,"
     "_receiverid integer,_title text,_content text,_htmlURL text,_dateline text,_type varchar,_isreaded boolean,"
     "_date text,_time text,msgUUID text,isdel integer DEFAULT 1) ";
 
@@ -93,7 +94,11 @@ std::shared_ptr<ResourceCopy> ResourceCopy::copyToCache(const std::string& ext, 
 }
 
 std::shared_ptr<ResourceCopy> ResourceCopy::install(ResourceCopyDelegate* delegate) {
+    // "appversion" is saved only by an install that succeeded: present and different, it
+    // names the version this one upgrades from.
+    const std::string previous = env().preferences().getString(ResourceCache::kAppVersionKey);
     auto job = copyToCache("", delegate);
+    job->replaceMessages_ = !previous.empty() && previous != kAppVersion;
     if (auto seed = DB::openForRes()) {
         job->RegularContentRes = RegularContent::findAllFromDB(*seed, "");
         job->ChildRegexRes = ChildRegex::findAllFromDB(*seed, "");
@@ -199,14 +204,18 @@ void ResourceCopy::databaseTask() {
             if (sql)
                 check(db->exec(*sql));
         };
-        run(" DROP TABLE IF EXISTS Message ");
+        // An upgrade starts the messages afresh; the retry of an install that failed keeps
+        // the ones the user has. The welcome message is added once.
+        if (replaceMessages_)
+            run(" DROP TABLE IF EXISTS Message ");
         run(std::string(kMessageTable));
-        if (!db->exec("INSERT INTO Message (_id,_authorid,_author,_receiverid,_title,_content,_htmlURL,_dateline,"
-                      "_type,_isreaded,_date,_time,msgUUID) VALUES (1,0,NULL,0,?,?,?,"
-                      "datetime(CURRENT_TIMESTAMP,'localtime'),'0',0,date('now'),'08:30',?)",
+        if (!db->exec("INSERT INTO Message (_authorid,_author,_receiverid,_title,_content,_htmlURL,_dateline,"
+                      "_type,_isreaded,_date,_time,msgUUID) SELECT 0,NULL,0,?,?,?,"
+                      "datetime(CURRENT_TIMESTAMP,'localtime'),'0',0,date('now'),'08:30',? "
+                      "WHERE NOT EXISTS (SELECT 1 FROM Message WHERE msgUUID = ?)",
                       {std::string(kWelcomeTitle), std::string(kWelcomeContent),
                        env().settings().serviceBase() + "/loganal/user/message/show.action?msgUUID=" + kWelcomeUUID,
-                       std::string(kWelcomeUUID)}))
+                       std::string(kWelcomeUUID), std::string(kWelcomeUUID)}))
             failed(db->lastError());
 
         run(BaseSrcManager::dropTableSql(E));

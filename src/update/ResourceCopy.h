@@ -71,6 +71,9 @@ private:
     void copied(const std::string& what, Copied outcome);
 
     ResourceCopyDelegate* delegate_ = nullptr;
+    // Whether the install replaces the Message table: after an upgrade from another
+    // version, not on a first run or the retry of an install that failed.
+    bool replaceMessages_ = false;
     std::vector<nlohmann::json> shopEntries_;
     std::atomic<int> _num{0};
     int _totalnum = 0;

@@ -1,6 +1,7 @@
 #include "ScanComponent/AVCamViewController.h"
 #include "ScanComponent/CodeFixtures.h"
 #include "ScanComponent/HcodeFixture.h"
+#include "platform/FileUtil.h"
 #include "platform/PropertyList.h"
 #include "support/FakeUi.h"
 #include "support/TestHome.h"
@@ -225,13 +226,23 @@ TEST_F(CameraScreen, FeedbackFollowsBothSettings) {
     }
 }
 
-TEST_F(CameraScreen, TheShippedSettingsAreCopiedWhenMissing) {
+// A missing settings file is made from the shipped one; an empty or unreadable one (left
+// by a first start on a full disk) is replaced by it rather than read as "all off".
+TEST_F(CameraScreen, TheShippedSettingsReplaceAMissingEmptyOrUnreadableFile) {
     const auto file = home.env().paths().documents / AVCamViewController::kSetupPlist;
     ASSERT_FALSE(std::filesystem::exists(file));
-    const auto settings = AVCamViewController::feedbackSettings();
-    EXPECT_TRUE(std::filesystem::exists(file));
-    EXPECT_TRUE(settings.ring);
-    EXPECT_TRUE(settings.vibrate);
+    for (const std::optional<std::string>& bytes : {std::optional<std::string>{}, std::optional<std::string>{""},
+                                                    std::optional<std::string>{"<plist><dict><key>"}}) {
+        if (bytes) {
+            ASSERT_TRUE(writeFileAtomic(file, *bytes));
+        }
+        const auto settings = AVCamViewController::feedbackSettings();
+        EXPECT_TRUE(settings.ring) << bytes.value_or("(missing)");
+        EXPECT_TRUE(settings.vibrate) << bytes.value_or("(missing)");
+        const auto repaired = readPropertyList(file);
+        ASSERT_TRUE(repaired && repaired->is_object()) << bytes.value_or("(missing)");
+        EXPECT_EQ(repaired->value(AVCamViewController::kRingKey, false), true);
+    }
 }
 
 TEST_F(CameraScreen, TapsFocusExceptInImageRecognition) {

@@ -357,7 +357,7 @@ TEST_F(SyncExchanges, AReplyThatIsNotTheJsonTheExchangeExpectsFailsItAndChangesN
         EXPECT_FALSE(runExchange(sync, c.exchange, home.env().loop())) << c.path << " " << c.reply;
         EXPECT_NE(sync->lastError.find("reply"), std::string::npos) << sync->lastError;
         http = std::make_shared<FakeHttp>(home.env().loop());
-        home.env().setHttp(http);
+        home.env().facilities().http = http;
     }
     EXPECT_EQ(historyRows(), rows);
     EXPECT_EQ(UserHistroy::historySyncBeans().size(), 1u) << "the upload flags stay";
@@ -396,7 +396,7 @@ TEST_F(SyncExchanges, MalformedPulledItemsAreLeftOutAndCountedNeverStored) {
         EXPECT_EQ(pull->malformed, 1u) << card;
         EXPECT_EQ(UserCard::getDataArray().at(0).nameCard, "张三") << card;
         http = std::make_shared<FakeHttp>(home.env().loop());
-        home.env().setHttp(http);
+        home.env().facilities().http = http;
     }
 }
 

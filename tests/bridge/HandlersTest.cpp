@@ -208,6 +208,14 @@ TEST_F(HandlersTest, InnerBrowserPresentsTheGeneralWebPage) {
     EXPECT_EQ(page->url, "www.a.cn/%E6%96%B0%E9%97%BB");
     page->viewDidLoad();
     EXPECT_EQ(views.back()->loaded, std::vector<std::string>{"http://www.a.cn/%E6%96%B0%E9%97%BB"});
+
+    // A local file, or any address that is not a web page, is refused with the reason.
+    for (const std::string address : {"file:///etc/passwd", "FILE:///etc/hosts", "data:text/html,x"}) {
+        run("http://client[innerBrowser:" + address + "]");
+        EXPECT_EQ(ui->of("present").size(), 1u) << address;
+        ASSERT_TRUE(ui->lastAlert()) << address;
+        EXPECT_EQ(ui->lastAlert()->message, "已拒绝打开不是网页的地址: " + address);
+    }
 }
 
 TEST_F(HandlersTest, AppStartsTellsOrOffersTheDownload) {

@@ -6,9 +6,19 @@
 
 #include "platform/FileUtil.h"
 
+#include <arpa/inet.h>
+#include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <nlohmann/json.hpp>
+#include <poll.h>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
@@ -113,4 +123,97 @@ TEST(PartnerEndToEnd, ARegisteredPictureOpensItsContentAndAnUnknownOneIsNotRecog
         << decoded.out;
     partnerServer.stop();
     fs::remove_all(dir);
+}
+
+namespace {
+
+// Seconds of processor time a process has used so far (user and system), or -1.
+double cpuSeconds(pid_t pid) {
+    auto stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    if (!stat)
+        return -1;
+    // The fields after the command name, which is in brackets and may hold blanks.
+    std::istringstream rest(stat->substr(stat->rfind(')') + 2));
+    std::string field;
+    long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14)
+            utime = std::stoll(field);
+        if (i == 15)
+            stime = std::stoll(field);
+    }
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+int connectTo(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+// Out of descriptors (a low limit and more idle connections than it allows), the partner
+// server waits for one to free instead of retrying the accept in a busy loop, and answers
+// again once connections close.
+TEST(PartnerEndToEnd, OutOfDescriptorsTheServerWaitsInsteadOfSpinning) {
+    const fs::path pictures = makeTempDir("partner-fd-pictures");
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const rlimit few{32, 32};
+        setrlimit(RLIMIT_NOFILE, &few);
+        dup2(out[1], 1);
+        dup2(out[1], 2);
+        for (int fd = 3; fd < 4096; ++fd) // only the server's own descriptors count
+            close(fd);
+        execl(MORVANE_PARTNER, MORVANE_PARTNER, "--dir", pictures.c_str(), "serve", "--port", "0",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    std::string banner;
+    char c;
+    pollfd p{out[0], POLLIN, 0};
+    while (banner.size() < 4096 && poll(&p, 1, 10000) > 0 && read(out[0], &c, 1) == 1 && c != '\n')
+        banner += c;
+    close(out[0]);
+    const auto colon = banner.rfind(':');
+    const int port = colon == std::string::npos ? 0 : std::atoi(banner.c_str() + colon + 1);
+    if (port > 0) {
+        std::vector<int> idle;
+        for (int i = 0; i < 60; ++i)
+            if (int fd = connectTo(port); fd >= 0)
+                idle.push_back(fd);
+        const double before = cpuSeconds(pid);
+        std::this_thread::sleep_for(std::chrono::seconds(1)); // a busy loop would use all of it
+        const double used = cpuSeconds(pid) - before;
+        EXPECT_LT(used, 0.3) << "seconds of processor time in one second with no descriptor left";
+        for (int fd : idle)
+            ::close(fd);
+        // A request after the idle connections closed is answered (a malformed one: refused).
+        const int fd = connectTo(port);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "\x01\x02\x03\x04\x05\x06", 6), 6);
+        pollfd r{fd, POLLIN, 0};
+        char reply[6];
+        EXPECT_GT(poll(&r, 1, 10000), 0);
+        EXPECT_EQ(::read(fd, reply, sizeof reply), 6);
+        EXPECT_EQ(reply[0], 'E');
+        ::close(fd);
+    }
+    kill(pid, SIGTERM);
+    int status;
+    waitpid(pid, &status, 0);
+    fs::remove_all(pictures);
+    ASSERT_GT(port, 0) << banner;
 }

@@ -67,6 +67,16 @@ TEST_F(PartnerServerTest, ARequiredKeyRefusesOtherClients) {
               replyFor('T', "poster-2"));
 }
 
+TEST_F(PartnerServerTest, ASecondServerOnAPortInUseFails) {
+    PartnerServer first(index(), {"127.0.0.1", 0, ""});
+    std::string why;
+    const int port = first.bind(why);
+    ASSERT_GT(port, 0) << why;
+    PartnerServer second(index(), {"127.0.0.1", port, ""});
+    EXPECT_EQ(second.bind(why), 0);
+    EXPECT_NE(why.find("in use"), std::string::npos) << why;
+}
+
 TEST_F(PartnerServerTest, TheClientHearsTheIdentifierOverTheWire) {
     PartnerServer server(index(), {"127.0.0.1", 0, ""});
     std::string why;

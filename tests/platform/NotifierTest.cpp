@@ -44,8 +44,9 @@ TEST(FreedesktopNotifier, TheTextShowsAsWrittenWhetherOrNotTheServiceReadsMarkup
                  {true, "&lt;a href=&quot;file:///etc&quot;&gt;新版本&lt;/a&gt; &amp; it's &lt;img src=x&gt;"}};
     for (const auto& c : cases) {
         FakeNotificationService desktop(c.markup);
-        if (!desktop.running())
-            GTEST_SKIP() << "dbus-daemon is not installed";
+        if (!desktop.running() && !FakeNotificationService::daemonInstalled())
+            GTEST_SKIP() << desktop.failure();
+        ASSERT_TRUE(desktop.running()) << desktop.failure();
         ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", desktop.address());
         EXPECT_EQ(FreedesktopNotifier::sessionBusAddress(), desktop.address());
         EXPECT_TRUE(FreedesktopNotifier().notify("您有新信息!", text));

@@ -1,3 +1,4 @@
+#include "shell/ContentPolicy.h"
 #include "support/TestHome.h"
 
 #include "platform/FileUtil.h"
@@ -40,6 +41,8 @@ protected:
         service.Get("/away", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("http://www.morvane.com/qqweibo/callback?code=c1&openid=o1</script>");
         });
+        service.Get("/tofile",
+                    [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/passwd"); });
         service.Get("/big", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string(size_t(ShellPageProxy::kMaxBytes) + 1, 'x'), "text/plain");
         });
@@ -111,7 +114,7 @@ TEST_F(ShellPageProxyTest, AServicePageComesWithTheHelperTheSandboxAndNothingOfT
                    {{"Cookie", "shell=1"}, {"Referer", server.address()}, {"X-Morvane-Token", server.token()}});
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
-    EXPECT_EQ(res->get_header_value("Content-Security-Policy"), ShellServer::kFramePolicy);
+    EXPECT_EQ(policyFaults(res->get_header_value("Content-Security-Policy"), true), std::vector<std::string>{});
     EXPECT_FALSE(res->has_header("Set-Cookie"));
     EXPECT_NE(res->body.find(ShellServer::kFrameScript), std::string::npos);
     EXPECT_NE(res->body.find("中</html>"), std::string::npos) << "the escaped query reaches the service unchanged";
@@ -138,12 +141,15 @@ TEST_F(ShellPageProxyTest, AMovedPageIsHandedToTheClientAndAnOversizedOneIsRefus
         // Another site's address ends up with the client too, and cannot end the script.
         {"/away", "\"http://www.morvane.com/qqweibo/callback?code=c1&openid=o1\\u003c/script>\"", 200},
         {"/big", "", 502},
+        // A local file's address is refused, not handed on.
+        {"/tofile", "", 403},
     };
     for (const auto& k : cases) {
         auto res = get(src(k.path));
         ASSERT_TRUE(res) << k.path;
         EXPECT_EQ(res->status, k.status) << k.path;
-        EXPECT_EQ(res->get_header_value("Content-Security-Policy"), ShellServer::kFramePolicy) << k.path;
+        EXPECT_EQ(policyFaults(res->get_header_value("Content-Security-Policy"), true), std::vector<std::string>{})
+            << k.path;
         if (!k.handed.empty())
             EXPECT_NE(res->body.find("window.morvaneClient(" + k.handed + ")"), std::string::npos) << res->body;
         else

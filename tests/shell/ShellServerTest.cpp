@@ -1,3 +1,5 @@
+#include "shell/ContentPolicy.h"
+#include "support/KeptAlive.h"
 #include "support/TestHome.h"
 
 #include "platform/FileUtil.h"
@@ -105,7 +107,7 @@ TEST_F(ShellServerTest, ThePageCarriesItsPolicyAndTheInputReachesTheLoop) {
     auto page = c.Get(withToken("/").c_str());
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
-    EXPECT_EQ(page->get_header_value("Content-Security-Policy"), ShellServer::kAppPolicy);
+    EXPECT_EQ(policyFaults(page->get_header_value("Content-Security-Policy"), false), std::vector<std::string>{});
     EXPECT_EQ(page->get_header_value("Referrer-Policy"), "no-referrer");
     EXPECT_NE(page->body.find(server.token()), std::string::npos);
 
@@ -155,7 +157,7 @@ TEST_F(ShellServerTest, FramesServeOnlyCachePagesWithTheHelperAndASandbox) {
     auto res = c.Get(src->c_str());
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
-    EXPECT_EQ(res->get_header_value("Content-Security-Policy"), ShellServer::kFramePolicy);
+    EXPECT_EQ(policyFaults(res->get_header_value("Content-Security-Policy"), true), std::vector<std::string>{});
     EXPECT_NE(res->body.find(ShellServer::kFrameScript), std::string::npos);
     EXPECT_NE(res->body.find("<title>文本</title>"), std::string::npos);
 
@@ -208,4 +210,25 @@ TEST(ShellServerGrey, AGreyFrameBecomesTheCamerasBgraFrame) {
     EXPECT_EQ(frame->bgra, (std::vector<uint8_t>{0, 0, 0, 255, 127, 127, 127, 255, 255, 255, 255, 255}));
     EXPECT_FALSE(ShellServer::frameFromGrey("abc", 2, 2));
     EXPECT_FALSE(ShellServer::frameFromGrey("", 0, 0));
+}
+
+TEST_F(ShellServerTest, RepliesOnAKeptAliveConnectionLeaveAtOnce) {
+    httplib::Client c("127.0.0.1", server.port());
+    c.set_keep_alive(true);
+    c.set_tcp_nodelay(true);
+    const double median = medianMs([&] {
+        auto r = c.Get("/", headers());
+        return r && r->status == 200;
+    });
+    ASSERT_GE(median, 0);
+    // A reply that waits for a delayed acknowledgement takes 40 ms.
+    EXPECT_LT(median, 20) << "median of 50 page requests on one connection, in ms";
+}
+
+TEST_F(ShellServerTest, ASecondShellOnAPortInUseFailsNamingIt) {
+    ShellChannel otherChannel;
+    ShellServer other{home.env().loop(), otherChannel, assets, home.env().paths().documents};
+    std::string error;
+    EXPECT_FALSE(other.start(server.port(), error));
+    EXPECT_NE(error.find("127.0.0.1:" + std::to_string(server.port())), std::string::npos) << error;
 }

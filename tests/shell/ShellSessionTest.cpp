@@ -6,6 +6,7 @@
 #include "bridge/ScanResultViewController.h"
 #include "create/PngFixture.h"
 #include "create/QRViewController.h"
+#include "platform/DiskFault.h"
 #include "platform/Imaging.h"
 #include "platform/NetworkMonitor.h"
 #include "platform/PropertyList.h"
@@ -124,6 +125,19 @@ TEST_F(ShellSessionTest, AFrameWithACodeOpensItsPageInTheFrameAndBackReturnsToTh
     pass(100);
     EXPECT_EQ(top()["kind"], "camera");
     EXPECT_TRUE(top()["running"]);
+}
+
+TEST_F(ShellSessionTest, AScanThatCannotBeRecordedSaysWhyAndStillOpensItsPage) {
+    DiskFault::setFull(true);
+    session->frame(frameWith(qrPicture("not kept")));
+    settle();
+    DiskFault::setFull(false);
+    ASSERT_EQ(top()["kind"], "result");
+    const auto dialogs = session->state()["dialogs"];
+    ASSERT_EQ(dialogs.size(), 1u);
+    const std::string message = dialogs[0]["message"];
+    EXPECT_EQ(message.rfind("扫描记录未能保存: ", 0), 0u) << message;
+    EXPECT_NE(message.find("full"), std::string::npos) << message;
 }
 
 TEST_F(ShellSessionTest, DialogsWaitForTheBrowsersAnswer) {

@@ -10,6 +10,7 @@
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace morvane;
 
@@ -143,8 +144,17 @@ TEST_F(Stores, FavouriteDuplicatesRefusedInBothStores) {
             if (f.scanCode == "y")
                 CollectionDB::delWithCollectionData(f);
     EXPECT_EQ(CollectionDB::getCountWithType(std::nullopt, std::nullopt), 2); // x and X moved, y deleted
-    // A deleted favourite still refuses its content; the moved ones do too.
-    run({{"y", false, "不能重复收藏信息"}, {"x", false, "不能重复收藏信息"}});
+    // A deleted favourite can be stored again, once, as a new favourite; the moved ones
+    // still refuse their content.
+    run({{"y", true, "收藏成功"}, {"y", false, "不能重复收藏信息"}, {"x", false, "不能重复收藏信息"}});
+    EXPECT_EQ(CollectionDB::getCountWithType(std::nullopt, std::nullopt), 3);
+    // Both go to the service: the deletion of the old one and the new one, each by its own UUID.
+    std::map<int, std::string> yBeans;
+    for (const auto& bean : UserCollection::favourSyncBeans())
+        if (bean["favourContent"] == "y")
+            yBeans[bean["favourStatus"].get<int>()] = bean["favourUUID"].get<std::string>();
+    ASSERT_EQ(yBeans.size(), 2u);
+    EXPECT_NE(yBeans[-1], yBeans[1]);
 }
 
 TEST_F(Stores, PerUserRecordsCarryIdentityAndSoftDelete) {

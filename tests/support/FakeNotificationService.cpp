@@ -54,10 +54,25 @@ void onCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gc
 
 } // namespace
 
+bool FakeNotificationService::daemonInstalled() {
+    return access("/usr/bin/dbus-daemon", X_OK) == 0;
+}
+
+std::string FakeNotificationService::failure() const {
+    std::lock_guard lock(mutex_);
+    return failure_;
+}
+
 FakeNotificationService::FakeNotificationService(bool markup) : markup_(markup) {
     int out[2];
-    if (access("/usr/bin/dbus-daemon", X_OK) != 0 || pipe(out))
+    if (!daemonInstalled()) {
+        failure_ = "dbus-daemon is not installed";
         return;
+    }
+    if (pipe(out)) {
+        failure_ = "no pipe for dbus-daemon's address";
+        return;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
@@ -72,6 +87,7 @@ FakeNotificationService::FakeNotificationService(bool markup) : markup_(markup) 
     if (rc != 0) {
         daemon_ = -1;
         close(out[0]);
+        failure_ = "dbus-daemon could not be started";
         return;
     }
     char c;
@@ -79,8 +95,10 @@ FakeNotificationService::FakeNotificationService(bool markup) : markup_(markup) 
     while (address_.size() < 4096 && poll(&p, 1, 10000) > 0 && read(out[0], &c, 1) == 1 && c != '\n')
         address_ += c;
     close(out[0]);
-    if (address_.empty())
+    if (address_.empty()) {
+        failure_ = "dbus-daemon printed no bus address";
         return;
+    }
     thread_ = std::thread([this] { serve(); });
     std::unique_lock lock(mutex_);
     changed_.wait_for(lock, std::chrono::seconds(10), [this] { return started_; });
@@ -115,10 +133,13 @@ void FakeNotificationService::serve() {
         }
         ok = result == 1; // the primary owner
     }
+    const std::string why = error ? error->message : ok ? "" : "the notification service did not get its name";
     if (error)
         g_error_free(error);
     {
         std::lock_guard lock(mutex_);
+        if (!ok)
+            failure_ = "the notification service could not start on the private bus: " + why;
         ready_ = ok;
         loop_ = ok ? loop : nullptr;
         started_ = true;

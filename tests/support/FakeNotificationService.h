@@ -24,6 +24,10 @@ public:
     FakeNotificationService& operator=(const FakeNotificationService&) = delete;
 
     bool running() const { return ready_; }
+    // Whether dbus-daemon is on this machine (a test without it is skipped; any other
+    // start-up failure is a failure, and `failure` says what it was).
+    static bool daemonInstalled();
+    std::string failure() const;
     // The bus address, as DBUS_SESSION_BUS_ADDRESS would hold it.
     const std::string& address() const { return address_; }
     // The notifications so far, once `count` have arrived or `timeoutMs` passed.
@@ -40,10 +44,11 @@ private:
     bool ready_ = false;
     std::thread thread_;
     void* loop_ = nullptr; // GMainLoop
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<Shown> shown_;
     bool started_ = false;
+    std::string failure_;
     bool markup_ = false;
 };
 

@@ -16,7 +16,7 @@ extern char** environ;
 namespace morvane::test {
 
 ServiceProcess::ServiceProcess(const std::filesystem::path& ruleset, const std::filesystem::path& db,
-                               const std::vector<std::string>& extraArgs) {
+                               const std::vector<std::string>& extraArgs, int port) {
     int out[2];
     if (pipe(out))
         return;
@@ -26,7 +26,7 @@ ServiceProcess::ServiceProcess(const std::filesystem::path& ruleset, const std::
     posix_spawn_file_actions_adddup2(&actions, out[1], 2);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, out[1]);
-    std::vector<std::string> args = {MORVANE_SERVICE,  "--port", "0",        "--ruleset",
+    std::vector<std::string> args = {MORVANE_SERVICE,  "--port", std::to_string(port), "--ruleset",
                                      ruleset.string(), "--db",   db.string()};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     std::vector<char*> argv;

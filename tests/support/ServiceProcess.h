@@ -10,9 +10,10 @@ namespace morvane::test {
 // port, serving `ruleset` and recording reports in `db`. Stopped when destroyed.
 class ServiceProcess {
 public:
-    // `extraArgs` follow the usual ones (the shop's key files, --outbox, --code-seconds...).
+    // `extraArgs` follow the usual ones (the shop's key files, --outbox, --code-seconds...);
+    // `port` 0 takes any free one.
     ServiceProcess(const std::filesystem::path& ruleset, const std::filesystem::path& db,
-                   const std::vector<std::string>& extraArgs = {});
+                   const std::vector<std::string>& extraArgs = {}, int port = 0);
     ~ServiceProcess();
     ServiceProcess(const ServiceProcess&) = delete;
     ServiceProcess& operator=(const ServiceProcess&) = delete;

@@ -1,5 +1,6 @@
 #include "update/UpdateFixture.h"
 
+#include "platform/DiskFault.h"
 #include "platform/FileUtil.h"
 #include "platform/PropertyList.h"
 #include "store/DB.h"
@@ -51,13 +52,14 @@ TEST_F(UpdateTest, InstallFillsTheMainCacheFromThePackage) {
     prefs.set(ResourceCache::kSyncData, "{\"x\":1}");
     ResourceCache::setLocalVersion(7);
     // Messages of an earlier version are gone after an upgrade install.
+    prefs.set(ResourceCache::kAppVersionKey, "2.16.1");
     DB::open()->exec("INSERT INTO Message (_title) VALUES ('old')");
 
     Recorder progress;
     auto job = ResourceCopy::install(&progress);
     EXPECT_FALSE(fs::exists(ResourceCache::versionFile())) << "the seed version is read again";
     EXPECT_EQ(prefs.getInt("scan_type"), 4);
-    EXPECT_FALSE(prefs.contains(ResourceCache::kAppVersionKey)) << "saved only when the install has finished";
+    EXPECT_EQ(prefs.getString(ResourceCache::kAppVersionKey), "2.16.1") << "saved only when the install has finished";
     settle();
     home.env().loop().advance(100); // a progress tick after the end reports nothing more
     ASSERT_EQ(progress.finished, 1);
@@ -101,6 +103,34 @@ TEST_F(UpdateTest, InstallFillsTheMainCacheFromThePackage) {
             << e.dump();
     EXPECT_TRUE(fs::is_regular_file(ResourceCache::resourceRoot("") / "pm.html"));
     EXPECT_TRUE(fs::is_directory(ResourceCache::resourceRoot("") / "images"));
+}
+
+// An install that failed (a full disk) leaves "appversion" unsaved, so the next launch
+// installs again: that retry keeps the messages the user has and adds the welcome once.
+TEST_F(UpdateTest, AnInstallThatFailedIsRetriedWithoutWipingTheMessages) {
+    auto& prefs = home.env().preferences();
+    ASSERT_TRUE(DB::open()->exec("INSERT INTO Message (_title, msgUUID) VALUES ('pushed', 'p1')"));
+    DiskFault::setFull(true);
+    Recorder first;
+    auto failed = ResourceCopy::install(&first);
+    settle();
+    DiskFault::setFull(false);
+    ASSERT_EQ(first.finished, 1);
+    EXPECT_FALSE(failed->succeeded());
+    EXPECT_FALSE(failed->error().empty());
+    EXPECT_FALSE(prefs.contains(ResourceCache::kAppVersionKey));
+
+    for (int run = 0; run < 2; ++run) {
+        Recorder again;
+        auto retried = ResourceCopy::install(&again);
+        settle();
+        ASSERT_EQ(again.finished, 1);
+        EXPECT_TRUE(retried->succeeded()) << retried->error();
+        std::vector<std::string> titles;
+        for (const auto& row : DB::open()->query("select _title from Message order by _id"))
+            titles.push_back(row.text("_title"));
+        EXPECT_EQ(titles, (std::vector<std::string>{"pushed", "欢迎使用Morvane二维码2.16.2版本！"})) << run;
+    }
 }
 
 TEST_F(UpdateTest, LaunchDecision) {

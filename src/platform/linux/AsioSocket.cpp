@@ -107,6 +107,9 @@ void AsioSocket::connect(const std::string& host, int port) {
                                         if (io->ended)
                                             return;
                                         io->connected = true;
+                                        // Queued pieces go out one write each: none waits for an ack.
+                                        asio::error_code ignored;
+                                        io->socket.set_option(asio::ip::tcp::no_delay(true), ignored);
                                         io->deliver([](Socket& s) {
                                             if (auto f = s.didConnect)
                                                 f();

@@ -184,6 +184,9 @@ void boundedTransfer(const HttpRequest& request, const std::string& origin, cons
     const auto started = Clock::now();
     const auto deadline = started + std::chrono::milliseconds(std::max(request.timeoutMs, 1));
     httplib::Client client(origin);
+    // A request with a body goes out in two writes: without this the second waits for the
+    // service's delayed acknowledgement of the first.
+    client.set_tcp_nodelay(true);
     const time_t sec = request.timeoutMs / 1000, usec = (request.timeoutMs % 1000) * 1000;
     client.set_connection_timeout(sec, usec);
     client.set_read_timeout(sec, usec);

@@ -138,6 +138,13 @@ void HeadlessWebView::redirected(unsigned gen, const std::string& from, const st
         return;
     }
     const std::string target = resolveAddress(from, location);
+    // A web page's redirect leads to another web page only: never to a local file or any
+    // other address the view would open with the client's rights.
+    if (!isWebAddress(target)) {
+        refuse(target);
+        failed(gen, 102, "a redirect to an address that is not a web page was refused");
+        return;
+    }
     if (delegate_ && !delegate_->shouldStartLoad(target, NavigationType::Other)) {
         if (gen == generation_)
             failed(gen, 102, "Frame load interrupted");
@@ -151,6 +158,14 @@ void HeadlessWebView::redirected(unsigned gen, const std::string& from, const st
     if (status != 307 && status != 308)
         postBody.reset();
     fetch(gen, target, std::move(postBody), hops + 1);
+}
+
+bool HeadlessWebView::isWebAddress(const std::string& url) {
+    return Regex::firstMatch("^(?i)https?://", url).has_value();
+}
+
+void HeadlessWebView::refuse(const std::string& url) {
+    env().ui().notice("提示", "已拒绝打开不是网页的地址: " + url);
 }
 
 void HeadlessWebView::finished(unsigned generation, const std::string& html) {

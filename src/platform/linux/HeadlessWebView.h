@@ -49,6 +49,11 @@ public:
     static std::string titleOf(const std::string& html);
     // The local path of a file URL (query and fragment dropped, escapes decoded).
     static std::string filePath(const std::string& fileUrl);
+    // Whether an address is a web page's (http or https).
+    static bool isWebAddress(const std::string& url);
+    // Tells the user that an address a web page led to was not opened because it is not a
+    // web page (a local file, say), rather than letting its load fail as a network fault.
+    static void refuse(const std::string& url);
 
 private:
     // `postBody`, when given, makes a web request a POST with that form body.
