@@ -25,14 +25,6 @@ constexpr size_t kMaxHeadPicture = 1024 * 1024;
 constexpr const char* kWrongLogin = "账户名或密码错误";
 constexpr const char* kNotProven = "请重新登录";
 
-void reply(httplib::Response& res, const nlohmann::json& value) {
-    JsonReply::send(res, value);
-}
-
-void refuse(httplib::Response& res, const std::string& why) {
-    JsonReply::refuse(res, why);
-}
-
 // A password digest as clients send it: the MD5 of the password, 32 hexadecimal digits.
 bool isPasswordDigest(const std::string& s) {
     static const std::regex pattern("[0-9A-Fa-f]{32}");
@@ -155,26 +147,26 @@ void AccountPaths::mount(httplib::Server& svr) {
         const std::string password = req.get_param_value("password");
         auto account = store_->accountByNumber(number);
         if (!account || number.empty() || !isPasswordDigest(password))
-            return refuse(res, kWrongLogin);
+            return JsonReply::refuse(res, kWrongLogin);
         switch (checkPassword(*account, password)) {
         case PasswordCheck::Locked:
-            return refuse(res, "登录失败次数过多，请" + std::to_string((account->lockedUntil - now() + 59) / 60) +
-                                   "分钟后再试");
+            return JsonReply::refuse(res, "登录失败次数过多，请" +
+                                              std::to_string((account->lockedUntil - now() + 59) / 60) + "分钟后再试");
         case PasswordCheck::Wrong:
-            return refuse(res, kWrongLogin);
+            return JsonReply::refuse(res, kWrongLogin);
         case PasswordCheck::Right:
             break;
         }
         // "imei": the identity this client held, if any, which the new one replaces.
-        reply(res, loginReply(*account, req.get_param_value("imei")));
+        JsonReply::send(res, loginReply(*account, req.get_param_value("imei")));
     });
 
     svr.Post(kLogoutPath, [this](const httplib::Request& req, httplib::Response& res) {
         const std::string identity = req.get_param_value("imei");
         auto id = proven(*store_, req.get_param_value("accountNumber"), identity);
         if (!id || !store_->endSession(*id, Credentials::digest(upper(identity))))
-            return refuse(res, kNotProven);
-        reply(res, {{"result", true}, {"errorreason", "已注销"}});
+            return JsonReply::refuse(res, kNotProven);
+        JsonReply::send(res, {{"result", true}, {"errorreason", "已注销"}});
     });
 
     // The password of a registering device; the new user id travels in "errorreason".
@@ -182,16 +174,16 @@ void AccountPaths::mount(httplib::Server& svr) {
         const std::string device = req.get_param_value("imei");
         const std::string password = req.get_param_value("password");
         if (device.empty() || device.size() > 64 || !isPasswordDigest(password))
-            return refuse(res, "参数错误");
+            return JsonReply::refuse(res, "参数错误");
         const std::string hash = Credentials::hashPassword(upper(password));
         if (hash.empty())
-            return refuse(res, "服务器忙，请稍后再试");
+            return JsonReply::refuse(res, "服务器忙，请稍后再试");
         // A device registers once: a second password would take over its account.
         auto id = store_->createAccount(device, hash);
         if (!id)
-            return refuse(res, "该设备已注册");
+            return JsonReply::refuse(res, "该设备已注册");
         // No identity: the device id is no proof, and the client logs in once it has its number.
-        reply(res, {{"result", true}, {"errorreason", std::to_string(*id)}});
+        JsonReply::send(res, {{"result", true}, {"errorreason", std::to_string(*id)}});
     });
 
     // The client's wait for its number: the number once the short message arrived, else "0".
@@ -210,13 +202,13 @@ void AccountPaths::mount(httplib::Server& svr) {
             if (key.size() != options_.smsGatewayKey.size() ||
                 Credentials::digest(key) != Credentials::digest(options_.smsGatewayKey)) {
                 res.status = 403;
-                return refuse(res, "forbidden");
+                return JsonReply::refuse(res, "forbidden");
             }
             const std::string from = req.get_param_value("from");
             const std::string text = req.get_param_value("text");
             if (!isNumber(from) || !store_->bindNumber(text, from))
-                return refuse(res, "no registration waits for this message");
-            reply(res, {{"result", true}});
+                return JsonReply::refuse(res, "no registration waits for this message");
+            JsonReply::send(res, {{"result", true}});
         });
 
     svr.Post(kCheckCodePath, [this](const httplib::Request& req, httplib::Response& res) {
@@ -227,7 +219,7 @@ void AccountPaths::mount(httplib::Server& svr) {
         }
         const int64_t t = now();
         if (auto previous = store_->checkCode(account->id); previous && t - previous->issued < options_.resendSeconds)
-            return refuse(res, "验证码发送过于频繁，请稍后再试");
+            return JsonReply::refuse(res, "验证码发送过于频繁，请稍后再试");
         const std::string code = Credentials::newCheckCode();
         AccountStore::CheckCode record;
         record.codeHash = Credentials::digest(std::to_string(account->id) + ":" + code);
@@ -236,50 +228,50 @@ void AccountPaths::mount(httplib::Server& svr) {
         if (code.empty() || !store_->setCheckCode(account->id, record) ||
             !sendShortMessage(account->number, "您的验证码是" + code + "，" +
                                                    std::to_string(options_.codeSeconds / 60) + "分钟内有效。"))
-            return refuse(res, "验证码发送失败");
-        reply(res, {{"result", true}, {"errorreason", "验证码已发送"}});
+            return JsonReply::refuse(res, "验证码发送失败");
+        JsonReply::send(res, {{"result", true}, {"errorreason", "验证码已发送"}});
     });
 
     svr.Post(kCheckPath, [this](const httplib::Request& req, httplib::Response& res) {
         constexpr const char* kBadCode = "验证码错误或已过期";
         auto account = store_->accountByNumber(req.get_param_value("accountNumber"));
         if (!account || account->number.empty())
-            return refuse(res, kBadCode);
+            return JsonReply::refuse(res, kBadCode);
         auto code = store_->checkCode(account->id);
         const int64_t t = now();
         if (!code || code->used || code->expires <= t || code->attempts >= options_.maxCodeAttempts)
-            return refuse(res, kBadCode);
+            return JsonReply::refuse(res, kBadCode);
         const std::string given = req.get_param_value("checkcode");
         if (Credentials::digest(std::to_string(account->id) + ":" + given) != code->codeHash) {
             ++code->attempts;
             store_->setCheckCode(account->id, *code);
-            return refuse(res, kBadCode);
+            return JsonReply::refuse(res, kBadCode);
         }
         // Used once: the code opens one password reset, for as long as the code was valid.
         code->used = true;
         code->resetUntil = t + options_.codeSeconds;
         if (!store_->setCheckCode(account->id, *code))
-            return refuse(res, "服务器忙，请稍后再试");
-        reply(res, {{"result", true}, {"errorreason", "验证成功"}});
+            return JsonReply::refuse(res, "服务器忙，请稍后再试");
+        JsonReply::send(res, {{"result", true}, {"errorreason", "验证成功"}});
     });
 
     svr.Post(kResetPath, [this](const httplib::Request& req, httplib::Response& res) {
         auto account = store_->accountByNumber(req.get_param_value("accountNumber"));
         const std::string password = req.get_param_value("password");
         if (!account || account->number.empty() || !isPasswordDigest(password))
-            return refuse(res, "请先验证手机号码");
+            return JsonReply::refuse(res, "请先验证手机号码");
         auto code = store_->checkCode(account->id);
         const int64_t t = now();
         if (!code || !code->used || code->resetUntil <= t)
-            return refuse(res, "请先验证手机号码");
+            return JsonReply::refuse(res, "请先验证手机号码");
         code->resetUntil = 0;
         const std::string hash = Credentials::hashPassword(upper(password));
         // A new password ends every login made with the old one.
         if (hash.empty() || !store_->setCheckCode(account->id, *code) || !store_->setPasswordHash(account->id, hash) ||
             !store_->endSessions(account->id))
-            return refuse(res, "服务器忙，请稍后再试");
+            return JsonReply::refuse(res, "服务器忙，请稍后再试");
         store_->setLoginFailures(account->id, 0, 0);
-        reply(res, loginReply(*account));
+        JsonReply::send(res, loginReply(*account));
     });
 
     svr.Post(kProfilePath, [this](const httplib::Request& req, httplib::Response& res) {
@@ -294,7 +286,7 @@ void AccountPaths::mount(httplib::Server& svr) {
             return JsonReply::badRequest(res, JsonReply::mistyped("userInfo", "对象"));
         auto id = proven(*store_, *JsonReply::text(body, "accountNumber"), *JsonReply::text(body, "imei"));
         if (!id)
-            return refuse(res, kNotProven);
+            return JsonReply::refuse(res, kNotProven);
         // The profile screen sends the marriage value as "marrey"; logins hand it back as "marry".
         if (info.contains("marrey"))
             info["marry"] = info["marrey"];
@@ -302,25 +294,25 @@ void AccountPaths::mount(httplib::Server& svr) {
         if (auto nick = body.find("nickname"); nick != body.end() && nick->is_string())
             profile["nickname"] = *nick;
         if (!store_->setProfile(*id, profile))
-            return refuse(res, "服务器忙，请稍后再试");
-        reply(res, {{"result", true}, {"errorreason", "保存成功"}});
+            return JsonReply::refuse(res, "服务器忙，请稍后再试");
+        JsonReply::send(res, {{"result", true}, {"errorreason", "保存成功"}});
     });
 
     // The head picture: the identity alone names the account (the request carries no number).
     svr.Post(kHeadPicPath, [this](const httplib::Request& req, httplib::Response& res) {
         auto id = identified(*store_, req.get_param_value("imei"));
         if (!id)
-            return refuse(res, kNotProven);
+            return JsonReply::refuse(res, kNotProven);
         if (!req.has_file("png"))
-            return refuse(res, "图片无效");
+            return JsonReply::refuse(res, "图片无效");
         const std::string png = req.get_file_value("png").content;
         static const std::string signature("\x89PNG\r\n\x1a\n", 8);
         if (png.size() > kMaxHeadPicture || png.compare(0, signature.size(), signature) != 0)
-            return refuse(res, "图片无效");
+            return JsonReply::refuse(res, "图片无效");
         const std::string name = Credentials::randomHex(16) + ".png";
         if (!store_->setHeadPicture(*id, name, png))
-            return refuse(res, "服务器忙，请稍后再试");
-        reply(res, {{"result", true}, {"errorreason", "上传成功"}, {"headpic", "user/headpic/" + name}});
+            return JsonReply::refuse(res, "服务器忙，请稍后再试");
+        JsonReply::send(res, {{"result", true}, {"errorreason", "上传成功"}, {"headpic", "user/headpic/" + name}});
     });
 
     svr.Get(std::string(kHeadPicPrefix) + "([0-9a-f]{32}\\.png)",

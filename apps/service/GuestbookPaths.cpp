@@ -1,5 +1,7 @@
 #include "GuestbookPaths.h"
 
+#include "JsonReply.h"
+
 #include "OperatorPeer.h"
 
 #include <httplib.h>
@@ -8,11 +10,6 @@
 namespace morvane::service {
 
 namespace {
-void reply(httplib::Response& res, const nlohmann::json& body) {
-    res.set_content(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
-                    "application/json; charset=utf-8");
-}
-
 int64_t number(const httplib::Request& req, const char* key, int64_t fallback) {
     const std::string v = req.get_param_value(key);
     if (v.empty() || v.find_first_not_of("0123456789") != std::string::npos || v.size() > 9)
@@ -30,7 +27,7 @@ void GuestbookPaths::mount(httplib::Server& server) {
         e.lytext = req.get_param_value("lytext");
         if (e.imei.empty() || e.bid < 1 || e.bid > 6 || e.lytext.empty()) {
             res.status = 400;
-            return reply(res, {{"result", false}, {"errorreason", "参数错误"}});
+            return JsonReply::send(res, {{"result", false}, {"errorreason", "参数错误"}});
         }
         e.phone = req.get_param_value("phone");
         e.qq = req.get_param_value("qq");
@@ -43,9 +40,9 @@ void GuestbookPaths::mount(httplib::Server& server) {
         const int64_t id = store_->save(e);
         if (id == 0) {
             res.status = 500;
-            return reply(res, {{"result", false}, {"errorreason", "保存失败"}});
+            return JsonReply::send(res, {{"result", false}, {"errorreason", "保存失败"}});
         }
-        reply(res, {{"result", true}, {"id", id}});
+        JsonReply::send(res, {{"result", true}, {"id", id}});
     });
 
     server.Post("/loganal/more/guestbook/list.action", [this](const httplib::Request& req, httplib::Response& res) {
@@ -59,7 +56,7 @@ void GuestbookPaths::mount(httplib::Server& server) {
                 item["retext"] = *e.retext;
             list.push_back(std::move(item));
         }
-        reply(res, {{"total", total}, {"list", list}});
+        JsonReply::send(res, {{"total", total}, {"list", list}});
     });
 
     server.Post("/admin/guestbook/answer", [this](const httplib::Request& req, httplib::Response& res) {
@@ -71,9 +68,9 @@ void GuestbookPaths::mount(httplib::Server& server) {
         const std::string text = req.get_param_value("retext");
         if (id == 0 || text.empty() || !store_->answer(id, text)) {
             res.status = 404;
-            return reply(res, {{"result", false}});
+            return JsonReply::send(res, {{"result", false}});
         }
-        reply(res, {{"result", true}});
+        JsonReply::send(res, {{"result", true}});
     });
 }
 

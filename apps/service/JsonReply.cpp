@@ -5,7 +5,9 @@
 namespace morvane::service {
 
 void JsonReply::send(httplib::Response& res, const nlohmann::json& value) {
-    res.set_content(value.dump(), "application/json; charset=utf-8");
+    // Text from clients may be invalid UTF-8: it is replaced, never a failed reply.
+    res.set_content(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                    "application/json; charset=utf-8");
 }
 
 void JsonReply::refuse(httplib::Response& res, const std::string& why, int status) {

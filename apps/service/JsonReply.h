@@ -9,7 +9,7 @@ struct Response;
 
 namespace morvane::service {
 
-// How the account and sync paths answer: a JSON value; a refusal {"result": false,
+// How the service's paths answer: a JSON value; a refusal {"result": false,
 // "errorreason": why} (200 for a refusal the client handles, 400 for a request whose
 // fields have the wrong types); and the reading of a typed field of a JSON request.
 class JsonReply {

@@ -1,5 +1,7 @@
 #include "PartnerPaths.h"
 
+#include "JsonReply.h"
+
 #include "OperatorPeer.h"
 
 #include <httplib.h>
@@ -7,23 +9,18 @@
 
 namespace morvane::service {
 
-namespace {
-void reply(httplib::Response& res, const nlohmann::json& body) {
-    res.set_content(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
-                    "application/json; charset=utf-8");
-}
-} // namespace
+namespace {} // namespace
 
 void PartnerPaths::mount(httplib::Server& server) {
     auto params = [this](const httplib::Request&, httplib::Response& res) {
         if (partner_.port <= 0) {
             res.status = 404;
-            return reply(res, {{"result", false}});
+            return JsonReply::send(res, {{"result", false}});
         }
         nlohmann::json body = {{"host", partner_.host}, {"port", partner_.port}};
         if (!partner_.uid.empty())
             body["uid"] = partner_.uid;
-        reply(res, body);
+        JsonReply::send(res, body);
     };
     server.Get("/loganal/coop/instreet/params.action", params);
     server.Post("/loganal/coop/instreet/params.action", params);
@@ -32,8 +29,8 @@ void PartnerPaths::mount(httplib::Server& server) {
         const std::string id = req.get_param_value("instreetid");
         auto found = id.empty() ? std::nullopt : store_->find(id);
         if (!found)
-            return reply(res, {{"result", false}});
-        reply(res, {{"result", true}, {"type", found->type}, {"content", found->content}});
+            return JsonReply::send(res, {{"result", false}});
+        JsonReply::send(res, {{"result", true}, {"type", found->type}, {"content", found->content}});
     };
     server.Get("/loganal/coop/findInstreetContent.action", content);
     server.Post("/loganal/coop/findInstreetContent.action", content);
@@ -52,13 +49,13 @@ void PartnerPaths::mount(httplib::Server& server) {
                      : std::stoll(type);
         if (id.empty() || c.content.empty()) {
             res.status = 400;
-            return reply(res, {{"result", false}, {"errorreason", "参数错误"}});
+            return JsonReply::send(res, {{"result", false}, {"errorreason", "参数错误"}});
         }
         if (!store_->put(id, c)) {
             res.status = 500;
-            return reply(res, {{"result", false}, {"errorreason", "保存失败"}});
+            return JsonReply::send(res, {{"result", false}, {"errorreason", "保存失败"}});
         }
-        reply(res, {{"result", true}});
+        JsonReply::send(res, {{"result", true}});
     });
 }
 

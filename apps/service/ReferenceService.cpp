@@ -1,5 +1,7 @@
 #include "ReferenceService.h"
 
+#include "JsonReply.h"
+
 #include "PushPaths.h"
 #include "RuleSet.h"
 #include "platform/FileUtil.h"
@@ -30,10 +32,6 @@ constexpr size_t kMostWorkers = 2 * kResidentWorkers + PushPaths::Limits{}.total
 std::string queryOf(const httplib::Request& req) {
     const auto q = req.target.find('?');
     return q == std::string::npos ? "" : req.target.substr(q + 1);
-}
-
-void json(httplib::Response& res, const nlohmann::json& value) {
-    res.set_content(value.dump(), "application/json; charset=utf-8");
 }
 
 std::string contentType(const std::filesystem::path& file) {
@@ -82,7 +80,7 @@ ReferenceService::ReferenceService(std::filesystem::path ruleset, std::unique_pt
             why = std::string("a field of the request is out of range: ") + e.what();
         } catch (...) {
         }
-        json(res, {{"result", false}, {"errorreason", why}});
+        JsonReply::send(res, {{"result", false}, {"errorreason", why}});
     });
     routes();
 }
@@ -144,13 +142,13 @@ void ReferenceService::routes() {
             res.set_content(why, "text/plain; charset=utf-8");
             return;
         }
-        json(res, set->changeSetFor(request, resBaseUrl()));
+        JsonReply::send(res, set->changeSetFor(request, resBaseUrl()));
     });
 
     auto version = [this, record](const httplib::Request& req, httplib::Response& res) {
         record(req);
         auto set = RuleSet::load(ruleset_);
-        json(res, set ? set->updateInfo() : nlohmann::json{{"result", false}});
+        JsonReply::send(res, set ? set->updateInfo() : nlohmann::json{{"result", false}});
     };
     svr.Post(kVersionPath, version);
     svr.Get(kVersionPath, version);
@@ -176,10 +174,10 @@ void ReferenceService::routes() {
         auto content = dovi_->content(req.get_param_value("uuid"));
         if (!content) {
             res.status = 404;
-            json(res, {{"result", false}, {"errorreason", "unknown code"}});
+            JsonReply::send(res, {{"result", false}, {"errorreason", "unknown code"}});
             return;
         }
-        json(res, *content);
+        JsonReply::send(res, *content);
     });
 
     // The save of an edited code: the whole dictionary as the JSON body. Only a code the
@@ -188,20 +186,20 @@ void ReferenceService::routes() {
         record(req);
         auto dictionary = nlohmann::json::parse(req.body, nullptr, false);
         if (dictionary.is_discarded() || !dictionary.is_object()) {
-            json(res, {{"result", false}, {"errorreason", "the request is not a JSON object"}});
+            JsonReply::send(res, {{"result", false}, {"errorreason", "the request is not a JSON object"}});
             return;
         }
         if (!dovi_->save(dictionary)) {
-            json(res, {{"result", false}, {"errorreason", "unknown code"}});
+            JsonReply::send(res, {{"result", false}, {"errorreason", "unknown code"}});
             return;
         }
-        json(res, {{"result", true}});
+        JsonReply::send(res, {{"result", true}});
     });
 
     for (const char* path : kReportPaths) {
         auto handler = [record](const httplib::Request& req, httplib::Response& res) {
             record(req);
-            json(res, {{"result", true}});
+            JsonReply::send(res, {{"result", true}});
         };
         svr.Post(path, handler);
         svr.Get(path, handler);

@@ -8,10 +8,6 @@
 namespace morvane::service {
 
 namespace {
-void reply(httplib::Response& res, const nlohmann::json& value) {
-    JsonReply::send(res, value);
-}
-
 // The text fields of a list item the service keeps, by the list's prefix ("history", "favour").
 std::vector<std::string> itemTextKeys(const std::string& prefix) {
     return {prefix + "Content", prefix + "Type_en", prefix + "Type_ch",
@@ -96,7 +92,7 @@ void SyncPaths::mount(httplib::Server& svr) {
                      }
                      if (!store_->putItems(id, prefix, items))
                          return JsonReply::refuse(res, "服务器忙，请稍后再试");
-                     reply(res, {{"result", true}, {"errorreason", "同步成功"}});
+                     JsonReply::send(res, {{"result", true}, {"errorreason", "同步成功"}});
                  }));
 
         // A client that asks for pages ("pageSize", and "pageAfter" from the previous reply's
@@ -123,7 +119,7 @@ void SyncPaths::mount(httplib::Server& svr) {
                          fields[prefix + "Status"] = item.status;
                          out.push_back(std::move(fields));
                      }
-                     reply(res, out);
+                     JsonReply::send(res, out);
                  }));
     }
 
@@ -156,14 +152,14 @@ void SyncPaths::mount(httplib::Server& svr) {
                      return JsonReply::badRequest(res, "参数错误：name 不能为空");
                  if (!store_->setCard(id, card))
                      return JsonReply::refuse(res, "服务器忙，请稍后再试");
-                 reply(res, {{"result", true}, {"errorreason", "同步成功"}});
+                 JsonReply::send(res, {{"result", true}, {"errorreason", "同步成功"}});
              }));
 
     svr.Post("/loganal/user/namecard/get.action",
              forAccount([this](int64_t id, const nlohmann::json&, httplib::Response& res) {
                  // No card: null, which the client merges as nothing.
                  auto card = store_->card(id);
-                 reply(res, card ? *card : nlohmann::json());
+                 JsonReply::send(res, card ? *card : nlohmann::json());
              }));
 
     svr.Post("/loganal/user/message/get.action",
@@ -190,7 +186,7 @@ void SyncPaths::mount(httplib::Server& svr) {
                  nlohmann::json beans = nlohmann::json::array();
                  for (auto& m : store_->messages(id))
                      beans.push_back(std::move(m));
-                 reply(res, {{"messageBeans", beans}});
+                 JsonReply::send(res, {{"messageBeans", beans}});
              }));
 }
 

@@ -7,6 +7,7 @@
 #include "shell/ShellIo.h"
 #include "shell/ShellPageToolbar.h"
 #include "shell/ShellScreens.h"
+#include "shell/WebUi.h"
 #include "shop/ZQShopView.h"
 
 namespace morvane::shellscreens {
