@@ -8,9 +8,13 @@ void JsonReply::send(httplib::Response& res, const nlohmann::json& value) {
     res.set_content(value.dump(), "application/json; charset=utf-8");
 }
 
-void JsonReply::refuse(httplib::Response& res, const std::string& why, int status) {
-    res.status = status;
+void JsonReply::refuse(httplib::Response& res, const std::string& why) {
     send(res, {{"result", false}, {"errorreason", why}});
+}
+
+void JsonReply::badRequest(httplib::Response& res, const std::string& why) {
+    res.status = 400;
+    refuse(res, why);
 }
 
 std::optional<std::string> JsonReply::text(const nlohmann::json& object, const std::string& key) {
