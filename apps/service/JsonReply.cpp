@@ -10,9 +10,18 @@ void JsonReply::send(httplib::Response& res, const nlohmann::json& value) {
                     "application/json; charset=utf-8");
 }
 
+void JsonReply::refuse(httplib::Response& res, const std::string& why) {
+    send(res, {{"result", false}, {"errorreason", why}});
+}
+
 void JsonReply::refuse(httplib::Response& res, const std::string& why, int status) {
     res.status = status;
-    send(res, {{"result", false}, {"errorreason", why}});
+    refuse(res, why);
+}
+
+void JsonReply::badRequest(httplib::Response& res, const std::string& why) {
+    res.status = 400;
+    refuse(res, why);
 }
 
 std::optional<std::string> JsonReply::text(const nlohmann::json& object, const std::string& key) {

@@ -334,7 +334,8 @@ void Sync::uploadBatch(bool history, std::shared_ptr<const std::vector<std::pair
                        size_t index) {
     const auto [begin, end] = batches->at(index);
     nlohmann::json batch(pullData.begin() + std::ptrdiff_t(begin), pullData.begin() + std::ptrdiff_t(end));
-    send(envelope(batch).dump(),
+    std::string body = envelope(batch).dump();
+    send(std::move(body),
          [self = shared_from_this(), history, batches, index, batch = std::move(batch)](const HttpResponse& response) {
              auto parsed = nlohmann::json::parse(response.body, nullptr, false);
              if (!parsed.is_object() || !parsed.contains("result"))

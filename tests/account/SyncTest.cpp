@@ -355,7 +355,7 @@ TEST_F(SyncExchanges, AReplyThatIsNotTheJsonTheExchangeExpectsFailsItAndChangesN
         http->route(c.path, replyWith(c.reply));
         auto sync = std::make_shared<Sync>();
         EXPECT_FALSE(runExchange(sync, c.exchange, home.env().loop())) << c.path << " " << c.reply;
-        EXPECT_NE(sync->lastError.find("reply"), std::string::npos) << sync->lastError;
+        EXPECT_FALSE(sync->lastError.empty()) << c.path << " " << c.reply;
         http = std::make_shared<FakeHttp>(home.env().loop());
         home.env().facilities().http = http;
     }

@@ -318,7 +318,9 @@ json historyBeans(const std::string& uuid, const std::string& content) {
 
 TEST_F(AccountService, OnlyTheIdentityOfTheAccountsCurrentLoginOpensAnyAccountPath) {
     const std::string number = "13800000040";
-    const std::string replaced = registerAccount("DEV-A", number, "aaa")["imei"];
+    auto first = registerAccount("DEV-A", number, "aaa");
+    const std::string replaced = first["imei"];
+    const int64_t account = std::stoll(first["id"].get<std::string>());
     // The client logs in again naming the identity it held: that one ends.
     const std::string current = login(number, "aaa", replaced)["imei"];
     const std::string other = registerAccount("DEV-B", "13800000050", "bbb")["imei"];
@@ -382,8 +384,12 @@ TEST_F(AccountService, OnlyTheIdentityOfTheAccountsCurrentLoginOpensAnyAccountPa
         {"head picture",
          [&](const std::string& id) {
              httplib::MultipartFormDataItems parts = {{"png", png, "head.png", "image/png"}};
+             // The request names no account: the identity alone does, and only the account's
+             // own picture may change.
+             const auto before = store->headPictureName(account);
              auto res = client.Post(("/loganal/user/info/uploadheadpic.action?imei=" + id).c_str(), parts);
-             return res && resultTrue(json::parse(res->body, nullptr, false));
+             return res && resultTrue(json::parse(res->body, nullptr, false)) &&
+                    store->headPictureName(account) != before;
          }},
         {"microblog binding",
          [&](const std::string& id) {
@@ -493,7 +499,7 @@ TEST_F(AccountService, RequestsWithFieldsOfTheWrongTypesAreRefusedWithTheReasonA
         return body;
     };
     const std::pair<const char*, json> refused[] = {
-        {"/loganal/user/namecard/update.action", withCard({}, {"name", "tel"})},
+        {"/loganal/user/namecard/update.action", withCard(json::object(), {"name", "tel"})},
         {"/loganal/user/namecard/update.action", withCard({{"name", 5}})},
         {"/loganal/user/namecard/update.action", withCard({{"tel", nullptr}})},
         {"/loganal/user/namecard/update.action", withCard({{"QQ", 12}})},
@@ -506,7 +512,8 @@ TEST_F(AccountService, RequestsWithFieldsOfTheWrongTypesAreRefusedWithTheReasonA
         {"/loganal/user/history/syn.action",
          withBeans({{{"historyUUID", "U"}, {"historyStatus", 1}, {"historyContent", {1, 2}}}})},
         {"/loganal/user/history/get.action", plus(envelope, {{"pageSize", "10"}})},
-        {"/loganal/user/message/get.action", plus(envelope, {{"messageList", json::array({json{{"messageUUID", 1}}})}})},
+        {"/loganal/user/message/get.action",
+         plus(envelope, {{"messageList", json::array({json{{"messageUUID", 1}}})}})},
         {"/loganal/user/info/update.action", plus(envelope, {{"userInfo", "x"}})},
         {"/loganal/user/history/get.action", {{"accountNumber", 13800000080}, {"imei", identity}}},
     };
