@@ -382,6 +382,8 @@ nlohmann::json ShellSession::input(const nlohmann::json& in) {
         root->selectTabBarButton(index);
     } else if (type == "camera") {
         out = cameraInput(in);
+    } else if (type == "active") {
+        app().applicationDidBecomeActive(); // the window came into view or took the focus
     } else if (type == "cameraCaps") {
         camera_->torchAvailable = in.value("torch", false);
         camera_->focusAvailable = in.value("focus", false);
