@@ -2,7 +2,7 @@
 // command list itself so that it cannot drift from the program (the package installs its
 // output; `eval "$(morvaneqr completion)"` uses it at once). Not listed in the help.
 #include "CliContext.h"
-#include "Commands.h"
+#include "CmdCompletion.h"
 
 #include <iostream>
 #include <sstream>

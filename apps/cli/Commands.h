@@ -35,7 +35,5 @@ void addUpdateCommand(CLI::App& app, CliContext& ctx);
 void addStatusCommand(CLI::App& app, CliContext& ctx);
 void addAccountCommand(CLI::App& app, CliContext& ctx);
 void addSyncCommand(CLI::App& app, CliContext& ctx);
-// `completion`: the bash completion written from every command above (not in the help).
-void addCompletionCommand(CLI::App& app);
 
 } // namespace morvane::cli

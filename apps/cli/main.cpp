@@ -1,4 +1,5 @@
 // morvaneqr: the command-line client.
+#include "CmdCompletion.h"
 #include "Commands.h"
 
 #include "platform/Environment.h"
