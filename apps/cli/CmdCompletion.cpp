@@ -1,8 +1,8 @@
 // morvaneqr completion: the bash completion of every command and option, written from the
 // command list itself so that it cannot drift from the program (the package installs its
 // output; `eval "$(morvaneqr completion)"` uses it at once). Not listed in the help.
-#include "CliContext.h"
 #include "CmdCompletion.h"
+#include "CliContext.h"
 
 #include <iostream>
 #include <sstream>
@@ -50,12 +50,17 @@ std::string joined(const std::vector<std::string>& words) {
 std::string script(const CLI::App& app) {
     std::vector<Node> nodes;
     collect(app, "", nodes);
+    // The global options that every command does not have already (its help options).
     const Node& root = nodes.front();
+    std::vector<std::string> global;
+    for (const auto& o : root.opts)
+        if (o != "-h" && o != "--help" && o != "--help-all")
+            global.push_back(o);
     std::ostringstream s;
     s << "# bash completion for morvaneqr, written by \"morvaneqr completion\" from its command list.\n"
       << "_morvaneqr_node() {\n"
       << "    # The global options hold after any command.\n"
-      << "    local global='" << joined(root.opts) << "' globalTakes='" << joined(root.takes) << "'\n"
+      << "    local global='" << joined(global) << "' globalTakes='" << joined(root.takes) << "'\n"
       << "    case \"$1\" in\n";
     for (const Node& n : nodes)
         s << "    '" << n.path << "') subs='" << joined(n.subs) << "'; opts='" << joined(n.opts) << "'; takes='"

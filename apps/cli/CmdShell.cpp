@@ -40,6 +40,10 @@ bool useRunningShell(CliContext& ctx, const ShellOptions& o) {
     const auto reply = ShellRendezvous::ask(env().paths().home, request);
     if (!reply)
         return false;
+    if (reply->contains("error")) {
+        ctx.fail("the running shell did not answer: " + reply->value("error", ""));
+        return true;
+    }
     const std::string address = reply->value("address", "");
     const bool taken = reply->value("taken", false);
     if (ctx.json)

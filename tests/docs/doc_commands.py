@@ -100,7 +100,7 @@ class Helps:
 
     def subcommands(self, program, path):
         text = self.text(program, path) or ""
-        m = re.search(r"^SUBCOMMANDS:\n((?:  .*\n?)+)", text, re.M)
+        m = re.search(r"^(?:SUBCOMMANDS|Subcommands):\n((?:  .*\n?)+)", text, re.M)
         return set(re.findall(r"^  (\S+)", m.group(1), re.M)) if m else set()
 
     def options(self, program, path):
@@ -112,7 +112,7 @@ class Helps:
 
 def check(program, args, helps):
     """Problems with one call: an unknown command word or option."""
-    problems, path = [], []
+    problems, path, words = [], [], []  # the commands named; every word before an option (for --help)
     takes_value = False
     for a in args:
         if takes_value:
@@ -120,15 +120,16 @@ def check(program, args, helps):
             continue
         if a.startswith("-") and len(a) > 1:
             name = a.split("=", 1)[0]
-            if name not in helps.options(program, path):
+            if name not in helps.options(program, words):
                 problems.append("unknown option %s for '%s'" % (name, " ".join([program] + path)))
             # an option that takes a value: the help shows a type after its name
-            help_text = helps.text(program, path) or ""
+            help_text = helps.text(program, words) or ""
             takes_value = "=" not in a and bool(re.search(re.escape(name) + r"\S* (TEXT|INT|UINT|FLOAT|FILE|DIR|\[)",
                                                           help_text))
             continue
-        if a in helps.subcommands(program, path):
+        if a in helps.subcommands(program, words):
             path.append(a)
+        words.append(a)
     if program == "morvaneqr" and not path and "--help" not in args:
         problems.append("no command in: " + " ".join(args))
     return problems

@@ -25,7 +25,7 @@ grep -q '"text":"http://www.example.com/installed"' <<<"$out" || fail "decode: $
 # Every command the help lists, and every command of each, is completed.
 completion=$share/bash-completion/completions/morvaneqr
 [ -f "$completion" ] || fail "no completion at $completion"
-commands() { "$@" --help | awk '/^SUBCOMMANDS:/{on=1; next} on && /^  [a-z]/{print $1} on && /^$/{on=0}'; }
+commands() { "$@" --help | awk '/^(SUBCOMMANDS|Subcommands):/{on=1; next} on && /^  [a-z]/{print $1} on && /^$/{on=0}'; }
 # shellcheck disable=SC1090
 source "$completion"
 complete_words() { # the completions offered after the words given
