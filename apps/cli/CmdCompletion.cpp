@@ -67,7 +67,7 @@ std::string script(const CLI::App& app) {
           << joined(n.takes) << "' ;;\n";
     s << "    *) subs=''; opts=''; takes='' ;;\n"
       << "    esac\n"
-      << "    [ -n \"$1\" ] && opts=\"$opts $global\" && takes=\"$takes $globalTakes\"\n"
+      << "    if [ -n \"$1\" ]; then opts=\"$opts $global\"; takes=\"$takes $globalTakes\"; fi\n"
       << "}\n"
       << "_morvaneqr() {\n"
       << "    local cur=\"${COMP_WORDS[COMP_CWORD]}\" path='' i w subs opts takes\n"
@@ -84,7 +84,7 @@ std::string script(const CLI::App& app) {
       << "        COMPREPLY=($(compgen -W \"$opts\" -- \"$cur\"))\n"
       << "    else\n"
       << "        COMPREPLY=($(compgen -W \"$subs\" -- \"$cur\"))\n"
-      << "        [ ${#COMPREPLY[@]} -eq 0 ] && COMPREPLY=($(compgen -f -- \"$cur\"))\n"
+      << "        if [ ${#COMPREPLY[@]} -eq 0 ]; then COMPREPLY=($(compgen -f -- \"$cur\")); fi\n"
       << "    fi\n"
       << "}\n"
       << "complete -F _morvaneqr morvaneqr\n";

@@ -3,8 +3,11 @@
 
 namespace morvane::cli {
 
-// `completion`: the bash completion written from every command added before it (not in
-// the help). main() adds it last.
+// Descriptions of the command line written from its own command list, so that they cannot
+// drift from it; main() adds them last, and neither is listed in the help.
+// `completion`: the bash completion of every command and option.
 void addCompletionCommand(CLI::App& app);
+// `manpage`: the manual page of every command and option.
+void addManPageCommand(CLI::App& app);
 
 } // namespace morvane::cli

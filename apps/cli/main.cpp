@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
     addAccountCommand(app, ctx);
     addSyncCommand(app, ctx);
     addCompletionCommand(app);
+    addManPageCommand(app);
 
     app.parse_complete_callback([&] { Logger::setEnabled(ctx.verbose); });
     try {

@@ -17,7 +17,7 @@ unset MORVANEQR_RESOURCES
 "$bin/morvaneqr" version | grep -q '2\.16\.2' || fail "morvaneqr version"
 qrencode -o "$work/code.png" 'http://www.example.com/installed'
 out=$("$bin/morvaneqr" --json decode "$work/code.png")
-grep -q '"text":"http://www.example.com/installed"' <<<"$out" || fail "decode: $out"
+grep -q '"text": "http://www.example.com/installed"' <<<"$out" || fail "decode: $out"
 "$bin/morvaneqr-service" --help | grep -q -- '--ruleset' || fail "morvaneqr-service --help"
 "$bin/morvaneqr-partner" --help-all | grep -q 'serve' || fail "morvaneqr-partner --help-all"
 [ -f "$share/morvaneqr/settings.plist" ] || fail "resources under share/morvaneqr"
@@ -27,6 +27,7 @@ completion=$share/bash-completion/completions/morvaneqr
 [ -f "$completion" ] || fail "no completion at $completion"
 commands() { "$@" --help | awk '/^(SUBCOMMANDS|Subcommands):/{on=1; next} on && /^  [a-z]/{print $1} on && /^$/{on=0}'; }
 # shellcheck disable=SC1090
+set +e # completion functions are written for an interactive shell
 source "$completion"
 complete_words() { # the completions offered after the words given
     COMP_WORDS=(morvaneqr "$@" '')
