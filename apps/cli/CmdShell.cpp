@@ -60,6 +60,26 @@ bool useRunningShell(CliContext& ctx, const ShellOptions& o) {
     return true;
 }
 
+// The address the shell was started with, taken once the launch has reached the camera
+// (the home state), so that the launch's own screens do not cover its result page; after
+// 30 s it is taken wherever the launch stands.
+void takeWhenHome(const std::shared_ptr<ShellSession>& session, const std::string& url, int tries) {
+    const nlohmann::json state = session->state();
+    const nlohmann::json& screens = state["screens"];
+    const bool home = !state.value("loading", false) && !state.value("installing", false) && !screens.empty() &&
+                      screens.back().value("kind", "") == "camera";
+    if (!home && tries < 300) {
+        std::weak_ptr<ShellSession> weak = session;
+        env().loop().postDelayed(100, [weak, url, tries] {
+            if (auto s = weak.lock())
+                takeWhenHome(s, url, tries + 1);
+        });
+        return;
+    }
+    if (!session->app().handleOpenURL(url))
+        warn("the address was not taken: " + url);
+}
+
 } // namespace
 
 void runShell(CliContext& ctx, const ShellOptions& o) {
@@ -130,13 +150,8 @@ void runShell(CliContext& ctx, const ShellOptions& o) {
         error);
     if (!reachable)
         warn("addresses handed over will not reach this shell: " + error);
-    if (o.openUrl) {
-        const std::string url = *o.openUrl;
-        e.loop().post([session, url] {
-            if (!session->app().handleOpenURL(url))
-                warn("the address was not taken: " + url);
-        });
-    }
+    if (o.openUrl)
+        takeWhenHome(session, *o.openUrl, 0);
     if (ctx.json)
         ctx.printJsonLine({{"address", address}, {"port", server.port()}});
     else {

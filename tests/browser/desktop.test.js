@@ -86,7 +86,12 @@ async function main() {
         await page.goto(address);
         // The result page of the address the shell was started with.
         const resultFor = (marker) => page.waitForFunction((m) => document.body.dataset.screen === 'ScanResultViewController' &&
-            Array.from(document.querySelectorAll('iframe')).some((f) => f.src.includes(m)), marker, { timeout: 30000 });
+            Array.from(document.querySelectorAll('iframe')).some((f) => f.src.includes(m)), marker, { timeout: 30000 })
+            .catch(async (e) => {
+                const seen = await page.evaluate(() => ({ screen: document.body.dataset.screen,
+                    frames: Array.from(document.querySelectorAll('iframe')).map((f) => f.src) }));
+                throw new Error('no result page for ' + marker + ': ' + JSON.stringify(seen));
+            });
         await resultFor('desktop-first');
         await page.screenshot({ path: path.join(outDir, 'desktop-first.png') });
 
