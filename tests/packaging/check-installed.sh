@@ -21,6 +21,9 @@ grep -q '"text": "http://www.example.com/installed"' <<<"$out" || fail "decode: 
 "$bin/morvaneqr-service" --help | grep -q -- '--ruleset' || fail "morvaneqr-service --help"
 "$bin/morvaneqr-partner" --help-all | grep -q 'serve' || fail "morvaneqr-partner --help-all"
 [ -f "$share/morvaneqr/settings.plist" ] || fail "resources under share/morvaneqr"
+for d in copyright README.md user-guide.md operator-guide.md design-notes.md; do
+    [ -f "$share/doc/morvaneqr/$d" ] || fail "no $d in share/doc/morvaneqr"
+done
 
 # Every command the help lists, and every command of each, is completed.
 completion=$share/bash-completion/completions/morvaneqr
