@@ -1,4 +1,5 @@
 // morvaneqr: the command-line client.
+#include "CmdCompletion.h"
 #include "Commands.h"
 
 #include "platform/Environment.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     app.name("morvaneqr");
     app.require_subcommand(1);
     app.fallthrough();
+    app.set_help_all_flag("--help-all", "Print the help of every command and its options");
 
     CliContext ctx;
     app.add_option("--home", ctx.home, "Data folder (default $MORVANEQR_HOME or ~/.local/share/morvaneqr)");
@@ -70,6 +72,8 @@ int main(int argc, char** argv) {
     addStatusCommand(app, ctx);
     addAccountCommand(app, ctx);
     addSyncCommand(app, ctx);
+    addCompletionCommand(app);
+    addManPageCommand(app);
 
     app.parse_complete_callback([&] { Logger::setEnabled(ctx.verbose); });
     try {

@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
                  "clients send in image-recognition mode"};
     app.name("morvaneqr-partner");
     app.require_subcommand(1);
+    app.set_help_all_flag("--help-all", "Print the help of every command and its options");
     std::string folder = "partner-pictures";
     app.add_option("--dir", folder, "Folder of the registered pictures (ID.png, ID.jpg)");
 

@@ -280,6 +280,8 @@ std::optional<nlohmann::json> ShellSession::sessionInput(const std::string& type
         if (!root || index < 0 || index > 2)
             return refused("no such tab");
         root->selectTabBarButton(index);
+    } else if (type == "active") {
+        app().applicationDidBecomeActive(); // the window came into view or took the focus
     } else if (type == "cameraCaps") {
         camera_->torchAvailable = in.value("torch", false);
         camera_->focusAvailable = in.value("focus", false);

@@ -915,6 +915,13 @@
         if (id === undefined) return; // only the frames the shell made
         send({ type: 'command', view: Number(id), url: d.url });
     });
+    // Coming back into view, or taking the focus, is the application becoming active.
+    window.addEventListener('focus', function () {
+        send({ type: 'active' });
+    });
+    document.addEventListener('visibilitychange', function () {
+        if (document.visibilityState === 'visible') send({ type: 'active' });
+    });
     // Opened once every file has registered its screens.
     document.addEventListener('DOMContentLoaded', function () {
         new EventSource('/events?token=' + encodeURIComponent(TOKEN)).onmessage = receive;

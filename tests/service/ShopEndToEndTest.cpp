@@ -105,7 +105,7 @@ TEST_F(ShopEndToEnd, TheWebPaymentReturnsThroughOpenUrl) {
 
     // The client that returns knows the payment service's key from its settings.
     const std::map<std::string, std::string> key{{"MORVANEQR_ALIPAY_PUBLIC_KEY", shopKeys(1).publicPem}};
-    auto r = cli({"open-url", back}, key);
+    auto r = cli({"open-url", "--no-shell", back}, key);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     auto shop = shopEvents(json::parse(r.out));
     ASSERT_EQ(shop.size(), 1u) << r.out;
@@ -115,15 +115,15 @@ TEST_F(ShopEndToEnd, TheWebPaymentReturnsThroughOpenUrl) {
     // An altered result is not taken: the user sees the result's message and stays.
     std::string altered = back;
     altered.replace(altered.find("MQ1"), 3, "MQ2");
-    r = cli({"open-url", altered}, key);
+    r = cli({"open-url", "--no-shell", altered}, key);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const json events = json::parse(r.out);
     EXPECT_TRUE(shopEvents(events).empty()) << r.out;
     ASSERT_EQ(events.size(), 1u) << r.out;
     EXPECT_EQ(events[0]["message"], "支付成功");
 
-    EXPECT_EQ(cli({"open-url", "morvaneshop://other/?resultStatus=9000"}, key).exitCode, 1);
-    EXPECT_EQ(cli({"open-url", "tavo://x"}, key).exitCode, 2);
+    EXPECT_EQ(cli({"open-url", "--no-shell", "morvaneshop://other/?resultStatus=9000"}, key).exitCode, 1);
+    EXPECT_EQ(cli({"open-url", "--no-shell", "tavo://x"}, key).exitCode, 2);
 }
 
 TEST_F(ShopEndToEnd, TheStandInPaysOnlyOrdersSignedWithTheMerchantKey) {

@@ -385,3 +385,18 @@ TEST_F(ShellSessionTest, TheVersionCheckReportsAnHttpErrorAsTheCommandLineDoes) 
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0]["message"], "网络连接失败，请检查网络配置");
 }
+
+// The window coming into view or taking the focus is the application becoming active, and
+// an address handed over while the shell runs shows its result page there.
+TEST_F(ShellSessionTest, BecomingActiveAndAnAddressHandedOverReachTheApplication) {
+    int active = 0;
+    session->app().hooks.becomeActive = [&active] { ++active; };
+    EXPECT_EQ(send({{"type", "active"}}), (nlohmann::json{{"ok", true}}));
+    EXPECT_EQ(active, 1);
+
+    ASSERT_TRUE(session->app().handleOpenURL("tavo://handed-over"));
+    settle();
+    const auto page = top();
+    EXPECT_EQ(page["kind"], "result") << page;
+    EXPECT_NE(page["address"].get<std::string>().find("handed-over"), std::string::npos) << page;
+}
