@@ -15,6 +15,9 @@ public:
     static bool isLinear(const std::string& format);
     // "onedcode" for a linear barcode, "qrcode" for every two-dimensional code.
     static std::string codeType(const std::string& format);
+    // The EAN-13 form of a UPC-A (12 digits) or UPC-E (8 digits, zero-suppressed): the
+    // product number (GTIN) the rest of the client knows. Other texts come back as they are.
+    static std::string ean13Form(const std::string& format, const std::string& digits);
 };
 
 } // namespace morvane

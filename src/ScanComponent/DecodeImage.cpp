@@ -114,6 +114,9 @@ void DecodeImage::zbarDecode() {
         codeType = "onedcode";
         result = *scan.digits;
         format = scan.format;
+    } else if (scan.symbols == 1 && scan.all.size() == 1 && scan.all.front().format == "UPC-E" &&
+               CodeFormats::everyFormat()) {
+        take(scan.all.front()); // in its EAN-13 form
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include <ZXing/ReadBarcode.h>
 
+#include <algorithm>
+
 namespace morvane {
 
 namespace {
@@ -38,19 +40,38 @@ std::vector<TwoDDecoderResult> MultiFormatReader::read(const GreyView& grey, int
     if (!grey.data || grey.width <= 0 || grey.height <= 0)
         return found;
     const bool linear = formats_ == Formats::Ean || formats_ == Formats::Linear;
+    const bool withLinear = formats_ != Formats::Matrix;
+    // Looking for several symbols, ZXing's own turned and down-scaled passes compare a
+    // linear result found again with the first by a check that aborts the process when
+    // the new one spans several rows (libzxing 1.4 is built with assertions). So several
+    // symbols with linear formats are looked for without them, and the picture turned a
+    // quarter is read here as a second view.
+    const bool ownPasses = withLinear && maxSymbols > 1;
     auto hints = ZXing::DecodeHints()
                      .setFormats(zxingFormats(formats_))
                      .setBinarizer(ZXing::Binarizer::LocalAverage)
                      .setTryHarder(tryHarder_)
-                     .setTryRotate(tryHarder_ || linear)
-                     .setTryDownscale(tryHarder_)
+                     .setTryRotate(!ownPasses && (tryHarder_ || linear))
+                     .setTryDownscale(!ownPasses && tryHarder_)
                      .setMaxNumberOfSymbols(static_cast<uint8_t>(maxSymbols))
                      .setReturnCodabarStartEnd(true)
                      .setCharacterSet(zxingCharacterSetHint());
     try {
-        for (const auto& r : ZXing::ReadBarcodes(zxingView(grey), hints))
-            if (r.isValid())
-                found.push_back(fromZXing(r));
+        const ZXing::ImageView view = zxingView(grey);
+        for (int turn : {0, 90}) {
+            if (turn != 0 && !(ownPasses && (tryHarder_ || linear)))
+                break;
+            for (const auto& r : ZXing::ReadBarcodes(turn ? view.rotated(turn) : view, hints)) {
+                if (!r.isValid())
+                    continue;
+                TwoDDecoderResult code = fromZXing(r);
+                const bool known = std::any_of(found.begin(), found.end(), [&](const TwoDDecoderResult& c) {
+                    return c.format == code.format && c.text == code.text;
+                });
+                if (!known)
+                    found.push_back(std::move(code));
+            }
+        }
     } catch (...) {
         // ZXing may throw on pictures it cannot take; to the caller that is no code.
         found.clear();

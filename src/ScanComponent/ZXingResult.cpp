@@ -3,6 +3,7 @@
 #include "ScanComponent/ZXingResult.h"
 
 #include "ScanComponent/ByteTextCharset.h"
+#include "ScanComponent/CodeFormats.h"
 #include "platform/Encoding.h"
 #include "platform/Environment.h"
 #include "platform/Settings.h"
@@ -49,8 +50,7 @@ TwoDDecoderResult fromZXing(const ZXing::Result& r) {
     out.format = ZXing::ToString(r.format());
     const bool linear = ZXing::BarcodeFormats(ZXing::BarcodeFormat::LinearCodes).testFlag(r.format());
     out.text = linear ? r.text() : resultText(r);
-    if (r.format() == ZXing::BarcodeFormat::UPCA && out.text.size() == 12)
-        out.text = "0" + out.text;
+    out.text = CodeFormats::ean13Form(out.format, out.text);
     for (const auto& p : r.position())
         out.points.push_back({static_cast<float>(p.x), static_cast<float>(p.y)});
     return out;

@@ -12,8 +12,8 @@ namespace morvane {
 std::string zxingCharacterSetHint();
 
 // One ZXing result as the readers hand it on: the text as UTF-8, the corner points in
-// order and the format name. A UPC-A barcode keeps its format and gives its EAN-13 form
-// (the 12 digits after a 0), the product number the rest of the client knows.
+// order and the format name. A UPC-A or UPC-E barcode keeps its format and gives its
+// EAN-13 form (CodeFormats::ean13Form), the product number the rest of the client knows.
 TwoDDecoderResult fromZXing(const ZXing::Result& r);
 
 } // namespace morvane

@@ -1,6 +1,8 @@
 // The barcode reader over zbar.
 #include "ScanComponent/ZbarReader.h"
 
+#include "ScanComponent/CodeFormats.h"
+
 #include <zbar.h>
 
 #include <algorithm>
@@ -56,9 +58,8 @@ TwoDDecoderResult resultOf(const zbar::zbar_symbol_t* s) {
     TwoDDecoderResult r;
     r.format = formatName(zbar_symbol_get_type(s));
     r.text.assign(zbar_symbol_get_data(s), zbar_symbol_get_data_length(s));
-    // A UPC-A is given in its EAN-13 form, the product number the client knows.
-    if (r.format == "UPC-A" && r.text.size() == 12)
-        r.text = "0" + r.text;
+    // A UPC-A or UPC-E is given in its EAN-13 form, the product number the client knows.
+    r.text = CodeFormats::ean13Form(r.format, r.text);
     for (unsigned i = 0, n = zbar_symbol_get_loc_size(s); i < n; ++i)
         r.points.push_back(
             {static_cast<float>(zbar_symbol_get_loc_x(s, i)), static_cast<float>(zbar_symbol_get_loc_y(s, i))});

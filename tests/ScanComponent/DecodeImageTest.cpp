@@ -29,8 +29,8 @@ TEST(DecodeImageTest, QrFirstThenASingleBarcode) {
          "qrcode"},
         {"two ean13", sideBySide(barcodePicture("ean13", "6901234567892"), barcodePicture("ean13", "4006381333931")),
          std::nullopt, ""},
-        // A UPC-E is read as the 8 digits it holds, never as the EAN-13 it expands to.
-        {"upce", barcodePicture("upce", "01234565", 240), "01234565", "onedcode"},
+        // A UPC-E is read in its EAN-13 form, as a UPC-A is.
+        {"upce", barcodePicture("upce", "01234565", 240), "0012345000065", "onedcode"},
         {"upca", barcodePicture("upca", "012345678905"), "0012345678905", "onedcode"},
         {"code128", barcodePicture("code128", "ABC-12345", 300), "ABC-12345", "onedcode"},
         {"blank", whitePicture(300, 300), std::nullopt, ""},

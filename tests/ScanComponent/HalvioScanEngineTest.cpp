@@ -94,9 +94,9 @@ TEST_F(HalvioScanEngineTest, BarcodeModeReadsOnlyASingleBarcode) {
         {"ean8", barcodePicture("ean8", "96385074", 240), "96385074"},
         {"two ean13", stacked(barcodePicture("ean13", "4006381333931"), barcodePicture("ean13", "9780201379624")),
          std::nullopt},
-        // A UPC-E is read as its 8 digits, not as the EAN-13 it expands to, and counts as
-        // a barcode in view; a UPC-A is given as the EAN-13 beginning with 0.
-        {"upce", barcodePicture("upce", "01234565", 240), "01234565"},
+        // A UPC-E or UPC-A is given in its EAN-13 form; a UPC-E counts as a barcode in
+        // view.
+        {"upce", barcodePicture("upce", "01234565", 240), "0012345000065"},
         {"upce and ean13", stacked(barcodePicture("upce", "01234565", 240), barcodePicture("ean13", "4006381333931")),
          std::nullopt},
         {"upca", barcodePicture("upca", "012345678905"), "0012345678905"},

@@ -48,7 +48,7 @@ std::vector<Symbol> symbols() {
         {"Code 93", "CODE93", "CODE93TEST", {}, "Code93", "CODE93TEST"},
         {"Codabar", "CODABAR", "A40156B", {}, "Codabar", "A40156B"},
         {"ITF", "3", "1234567890", {}, "ITF", "1234567890"},
-        {"UPC-E", "UPCE", "0123456", {}, "UPC-E", "01234565"},
+        {"UPC-E", "UPCE", "0123456", {}, "UPC-E", "0012345000065"},
         {"UPC-A", "UPCA", "01234567890", {}, "UPC-A", "0012345678905"},
         {"DataBar", "DBAR_OMN", "0061414199999", {}, "DataBar", "00614141999996"}, // the GTIN-14
         {"DataMatrix", "DATAMATRIX", "Hello DataMatrix 123", {}, "DataMatrix", "Hello DataMatrix 123"},
