@@ -137,8 +137,8 @@ std::optional<Record> itemRecord(const nlohmann::json& item, const std::string& 
 
 // The pull merge of one list: items the client knows are updated (status and time),
 // others inserted; an item whose row still waits for upload keeps the local change,
-// which the next upload carries to the service. The local rows are read once, and a row
-// that already holds the service's status and time is not written again.
+// which the next upload carries to the service. The local rows the reply names are read
+// once, and a row that already holds the service's status and time is not written again.
 template <class Record, class Store>
 bool mergeList(const nlohmann::json& items, const std::string& prefix, std::optional<std::string> Record::*uuid,
                bool (*insert)(const Record&), bool (*update)(const Record&), size_t* malformed) {
@@ -156,9 +156,17 @@ bool mergeList(const nlohmann::json& items, const std::string& prefix, std::opti
     size_t skipped = 0;
     const bool merged = db->transaction([&] {
         skipped = 0;
+        // Only the rows this reply names are read: a pull in pages reads each row once.
+        nlohmann::json named = nlohmann::json::array();
+        for (const auto& item : items)
+            if (auto id = item.is_object() ? item.find(prefix + "UUID") : item.end();
+                id != item.end() && id->is_string())
+                named.push_back(*id);
         std::unordered_map<std::string, Local> locals;
-        for (const Row& row : db->query("SELECT " + table.uuidColumn() + " AS uuid, isNeedSync, isdel, scanTime FROM " +
-                                        table.name() + " WHERE " + table.uuidColumn() + " IS NOT NULL"))
+        for (const Row& row :
+             db->query("SELECT " + table.uuidColumn() + " AS uuid, isNeedSync, isdel, scanTime FROM " + table.name() +
+                           " WHERE " + table.uuidColumn() + " IN (SELECT value FROM json_each(?))",
+                       {named.dump()}))
             locals[row.text("uuid")] = {row.integer("isNeedSync") == 1, row.integer("isdel"), row.text("scanTime")};
         for (const auto& item : items) {
             auto record = itemRecord<Record>(item, prefix, uuid);

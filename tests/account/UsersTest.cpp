@@ -49,13 +49,13 @@ TEST_F(Account, LoginMovesSharedRecordsIntoANewUserStore) {
     ASSERT_EQ(history.size(), 2u);
     for (auto& row : history) {
         EXPECT_EQ(row.integer("isdel"), 1);
-        EXPECT_EQ(row.integer("isNeedSync"), 0);
+        EXPECT_EQ(row.integer("isNeedSync"), 1) << "the service has never seen it";
         EXPECT_NE(row.text("scanCode"), "f1"); // history never lands among favourites and back
     }
     auto favs = UserDB::open()->query("SELECT * FROM Collection");
     ASSERT_EQ(favs.size(), 1u);
     EXPECT_EQ(favs[0].text("scanCode"), "f1");
-    EXPECT_TRUE(UserHistroy::historySyncBeans().empty());
+    EXPECT_EQ(UserHistroy::historySyncBeans().size(), 2u);
 }
 
 TEST_F(Account, StoreChoiceFollowsTheStatusAtEveryCall) {

@@ -1,3 +1,4 @@
+#include "Credentials.h"
 #include "share/QQWeiBoShared.h"
 #include "share/SendViewController.h"
 #include "support/BridgeFixture.h"
@@ -29,8 +30,16 @@ protected:
         prefs.set("settings.tencentWeiboHost", service->base());
         prefs.set("settings.serviceHost", "127.0.0.1:" + std::to_string(service->port()));
         prefs.set("settings.tencentWeiboRedirectUri", "http://callback.example/qq");
+        // An account of the service with a login, whose identity the client holds: only a
+        // proven account binds a microblog.
+        const std::string identity = service::Credentials::newIdentity();
+        auto accounts = Database::open(db);
+        ASSERT_TRUE(
+            accounts->exec("INSERT INTO account (number, device, password) VALUES ('13800000000', 'DEV-Q', '')"));
+        ASSERT_TRUE(accounts->exec("INSERT INTO session (digest, account, created) VALUES (?, ?, 0)",
+                                   {service::Credentials::digest(identity), accounts->lastInsertRowId()}));
         prefs.set("AccountNumber", "13800000000");
-        prefs.set("UserIMEI", "IMEI-1");
+        prefs.set("UserIMEI", identity);
     }
     void TearDown() override {
         service.reset();
