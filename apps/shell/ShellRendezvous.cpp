@@ -126,6 +126,9 @@ std::optional<fs::path> ShellRendezvous::socketPath(const fs::path& home, std::s
     fs::path key = fs::weakly_canonical(fs::absolute(home, ec), ec);
     if (ec)
         key = fs::absolute(home).lexically_normal();
+    // "home/sub/.." normalises to "home/": the same folder, the same key.
+    if (!key.has_filename() && key.has_parent_path())
+        key = key.parent_path();
     const fs::path path = *folder / ("shell-" + text::MD5(key.string()).substr(0, 16) + ".sock");
     sockaddr_un address;
     if (!addressOf(path, address)) {

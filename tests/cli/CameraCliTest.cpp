@@ -44,7 +44,10 @@ TEST(CameraCli, ReadsTheFirstCodeOfARecordedVideoAndOpensItsResultPage) {
     const auto j = nlohmann::json::parse(r.out);
     EXPECT_EQ(j["text"], "http://www.example.com/video");
     EXPECT_EQ(j["codeType"], "qrcode");
-    EXPECT_EQ(j["frames"], 4) << "three blank frames, then the first with the code";
+    // Three blank frames, then the code: the camera reads every fourth frame inverted (for
+    // light-on-dark codes), so the code is read on its first frame or the one after.
+    EXPECT_GE(j["frames"].get<int>(), 4);
+    EXPECT_LE(j["frames"].get<int>(), 5);
     EXPECT_EQ(j["kind"], "http");
     EXPECT_GT(j["historyId"].get<int>(), 0);
 

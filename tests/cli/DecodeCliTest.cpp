@@ -105,9 +105,9 @@ TEST_F(DecodeCli, CameraModesSeeTheWholePicture) {
     }
 }
 
-// A UPC-E made by another encoder (zint) stays unread on the still-picture path and in
-// barcode mode, while an EAN-13 made the same way is read.
-TEST_F(DecodeCli, ZintUpcEIsNotReadButItsEan13Is) {
+// A UPC-E made by another encoder (zint) is read on the still-picture path and in barcode
+// mode in its EAN-13 form, as an EAN-13 made the same way is.
+TEST_F(DecodeCli, ZintUpcEIsReadInItsEan13FormAsItsEan13Is) {
     const std::string upce = (dir / "upce.png").string(), ean = (dir / "ean.png").string();
     auto zint = [&](const std::string& type, const std::string& data, const std::string& out) {
         return runProgram("/usr/bin/zint", {"-b", type, "-d", data, "-o", out, "--scale=1.5", "--whitesp=12",
@@ -120,7 +120,7 @@ TEST_F(DecodeCli, ZintUpcEIsNotReadButItsEan13Is) {
     EXPECT_EQ(peer.out, "EAN-13:0012345000065\n");
 
     auto r = run({"decode", upce, ean});
-    EXPECT_EQ(r.out, upce + ": no code found\n" + ean + ": onedcode 6901234567892\n") << r.err;
+    EXPECT_EQ(r.out, upce + ": onedcode 0012345000065\n" + ean + ": onedcode 6901234567892\n") << r.err;
 
     // The same pictures inside the part of a camera frame that the camera screen crops.
     auto frame = [&](const std::string& file, const std::string& name) {
@@ -132,7 +132,7 @@ TEST_F(DecodeCli, ZintUpcEIsNotReadButItsEan13Is) {
     };
     const std::string upceFrame = frame(upce, "upce-frame.png"), eanFrame = frame(ean, "ean-frame.png");
     r = run({"decode", "--camera-mode", "3", upceFrame, eanFrame});
-    EXPECT_EQ(r.out, upceFrame + ": no code found\n" + eanFrame + ": onedcode 6901234567892\n") << r.err;
+    EXPECT_EQ(r.out, upceFrame + ": onedcode 0012345000065\n" + eanFrame + ": onedcode 6901234567892\n") << r.err;
 }
 
 } // namespace
