@@ -14,12 +14,12 @@ export MORVANEQR_HOME=$work/home
 unset MORVANEQR_RESOURCES
 
 # The programs run from the scratch root and find their resources beside it.
-"$bin/morvaneqr" version | grep -q '2\.16\.2' || fail "morvaneqr version"
+grep -q '2\.16\.2' <<<"$("$bin/morvaneqr" version)" || fail "morvaneqr version"
 qrencode -o "$work/code.png" 'http://www.example.com/installed'
 out=$("$bin/morvaneqr" --json decode "$work/code.png")
 grep -q '"text": "http://www.example.com/installed"' <<<"$out" || fail "decode: $out"
-"$bin/morvaneqr-service" --help | grep -q -- '--ruleset' || fail "morvaneqr-service --help"
-"$bin/morvaneqr-partner" --help-all | grep -q 'serve' || fail "morvaneqr-partner --help-all"
+grep -q -- '--ruleset' <<<"$("$bin/morvaneqr-service" --help)" || fail "morvaneqr-service --help"
+grep -q 'serve' <<<"$("$bin/morvaneqr-partner" --help-all)" || fail "morvaneqr-partner --help-all"
 [ -f "$share/morvaneqr/settings.plist" ] || fail "resources under share/morvaneqr"
 for d in copyright README.md user-guide.md operator-guide.md design-notes.md; do
     [ -f "$share/doc/morvaneqr/$d" ] || fail "no $d in share/doc/morvaneqr"
@@ -45,11 +45,13 @@ offered=$(complete_words)
 for c in $listed; do
     grep -qx -- "$c" <<<"$offered" || fail "completion lacks the command $c"
     for s in $(commands "$bin/morvaneqr" "$c"); do
-        complete_words "$c" | grep -qx -- "$s" || fail "completion lacks $c $s"
+        # Here-strings, not pipes: grep -q ends early, and under pipefail the writer's
+        # broken pipe would count as a miss.
+        grep -qx -- "$s" <<<"$(complete_words "$c")" || fail "completion lacks $c $s"
     done
     for o in $("$bin/morvaneqr" "$c" --help | grep -oE '^  +(-[a-z], )?--[a-z-]+' | grep -oE -- '--[a-z-]+'); do
         COMP_WORDS=(morvaneqr "$c" --); COMP_CWORD=2; COMPREPLY=(); _morvaneqr
-        printf '%s\n' "${COMPREPLY[@]}" | grep -qx -- "$o" || fail "completion lacks $c $o"
+        grep -qx -- "$o" <<<"$(printf '%s\n' "${COMPREPLY[@]}")" || fail "completion lacks $c $o"
     done
 done
 
@@ -57,7 +59,7 @@ done
 for m in morvaneqr morvaneqr-service morvaneqr-partner; do
     [ -f "$share/man/man1/$m.1.gz" ] || fail "no man page for $m"
 done
-zcat "$share/man/man1/morvaneqr.1.gz" | grep -q 'open\\-url' || fail "the man page lacks the commands"
+grep -q 'open\\-url' <<<"$(zcat "$share/man/man1/morvaneqr.1.gz")" || fail "the man page lacks the commands"
 desktop-file-validate "$share/applications/com.morvane.MorvaneQR.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$share/metainfo/com.morvane.MorvaneQR.metainfo.xml" >/dev/null ||
     fail "appstreamcli validate"
