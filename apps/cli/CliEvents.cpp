@@ -96,7 +96,14 @@ void CliEvents::install() {
     }));
     env().facilities().webView = [this] {
         auto view = std::make_shared<HeadlessWebView>();
-        view->scriptEvaluated = [this](const std::string& script) { add({{"event", "script"}, {"script", script}}); };
+        // A script run before the view holds a page (the result page's own set-up) changes
+        // nothing anyone sees: only scripts run in a page are told.
+        std::weak_ptr<HeadlessWebView> weak = view;
+        view->scriptEvaluated = [this, weak](const std::string& script) {
+            auto shown = weak.lock();
+            if (shown && !shown->currentUrl().empty())
+                add({{"event", "script"}, {"script", script}});
+        };
         return view;
     };
 }

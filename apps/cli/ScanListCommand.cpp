@@ -2,11 +2,16 @@
 
 #include "account/Users.h"
 #include "platform/Environment.h"
+#include "platform/FileProblem.h"
+#include "platform/FileUtil.h"
 #include "scanresult/ScanType.h"
 #include "store/CollectionDB.h"
 #include "store/DB.h"
 #include "store/DBPageControl.h"
 #include "store/HistoryDB.h"
+#include "store/ScanExport.h"
+
+#include <cstdio>
 
 namespace morvane::cli {
 
@@ -251,6 +256,37 @@ template <class Store> void runDelete(CliContext& ctx, const ListOptions& o) {
     ctx.out("Deleted #" + o.id + ".");
 }
 
+struct ExportOptions {
+    std::string format = "csv";
+    std::string output;
+};
+
+// Every record, newest first, as a spreadsheet or JSON, to standard output or a file.
+template <class Store> void runExport(CliContext& ctx, const ExportOptions& o) {
+    const ListWords& words = List<Store>::words;
+    if (!ctx.openStore())
+        return;
+    const int count = Store::getCountWithType(std::nullopt, std::nullopt);
+    std::vector<ScanData> records;
+    for (auto& group : Store::getDataArrayWithTime(std::nullopt, DBRange{0, count}))
+        records.insert(records.end(), group.begin(), group.end());
+    const std::string text = o.format == "json" ? ScanExport::json(records).dump(2) + "\n" : ScanExport::csv(records);
+    if (o.output.empty() || o.output == "-") {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return;
+    }
+    if (!writeFileAtomic(o.output, text)) {
+        const std::string why = writeProblem(o.output);
+        ctx.fail("the " + std::string(words.records) + " could not be written to " + o.output + ": " +
+                 (why.empty() ? "the write failed" : why));
+        return;
+    }
+    if (ctx.json)
+        ctx.printJson({{"list", words.noun}, {"format", o.format}, {"file", o.output}, {"count", records.size()}});
+    else
+        ctx.out("Exported " + std::to_string(records.size()) + " " + words.records + " to " + o.output + ".");
+}
+
 void addListOptions(CLI::App* cmd, const std::shared_ptr<ListOptions>& o) {
     cmd->add_option("--by", o->by, "time (date groups, default) or kind")->check(CLI::IsMember({"time", "kind"}));
     cmd->add_option("--kind", o->kind, "Kind to list, by name or key (implies --by kind)");
@@ -274,6 +310,12 @@ template <class Store> void addScanListCommand(CLI::App* cmd, CliContext& ctx) {
     del->add_flag("--all", opts->all, "Delete every record");
     del->add_option("--kind", opts->kind, "Delete every record of this kind");
     del->callback([&ctx, opts] { runDelete<Store>(ctx, *opts); });
+
+    auto exportOpts = std::make_shared<ExportOptions>();
+    auto* out = cmd->add_subcommand("export", "Write every record (newest first) as CSV for spreadsheets or as JSON");
+    out->add_option("--format", exportOpts->format, "csv (default) or json")->check(CLI::IsMember({"csv", "json"}));
+    out->add_option("-o,--output", exportOpts->output, "File to write (default: standard output)");
+    out->callback([&ctx, exportOpts] { runExport<Store>(ctx, *exportOpts); });
 
     cmd->callback([&ctx, opts, cmd] {
         if (cmd->get_subcommands().empty())

@@ -3,6 +3,8 @@
 #include "platform/Environment.h"
 #include "platform/Launcher.h"
 
+#include <nlohmann/json.hpp>
+
 namespace morvane {
 
 void UpdateApp::check(std::function<void(const Reply&, bool answered)> finished) {
@@ -14,7 +16,9 @@ void UpdateApp::check(std::function<void(const Reply&, bool answered)> finished)
             if (finished)
                 finished(r, answered);
         };
-        if (!response.ok()) {
+        // An answer that is not a JSON object (an error page, a cut or damaged reply) is no
+        // answer: it says nothing of the version, so the check failed.
+        if (!response.ok() || !nlohmann::json::parse(response.body, nullptr, false).is_object()) {
             ui.alert("提示", "网络连接失败，请检查网络配置", std::nullopt, {"确定"},
                      [done](int) { done(Reply{}, false); });
             return;

@@ -83,3 +83,54 @@ TEST_F(ListsCli, InterpretAndAccount) {
     EXPECT_EQ(out["store"], "shared");
     EXPECT_EQ(out["lastAccount"], "13900000000");
 }
+
+// The export is read back by the tools a user hands it to: Python's csv module as a
+// spreadsheet would (UTF-8 with its byte-order mark), and a JSON parser.
+TEST_F(ListsCli, ExportsReadBackThroughCsvAndJsonParsers) {
+    const std::vector<std::string> texts = {"你好，世界", "say \"hi\", then\nleave", "6901234567892"};
+    for (const auto& t : texts)
+        ASSERT_EQ(run({"favourites", "add", t}).exitCode, 0) << t;
+    const auto opened = run({"open", "http://www.example.com/中文", "--from-scan"});
+    ASSERT_EQ(opened.exitCode, 0) << opened.err;
+    EXPECT_EQ(opened.out.find("webkitUserSelect"), std::string::npos) << "the page's own set-up is not news";
+
+    const auto csvFile = dir / "favourites.csv";
+    const auto written = run({"favourites", "export", "-o", csvFile.string()});
+    ASSERT_EQ(written.exitCode, 0) << written.err;
+    EXPECT_NE(written.out.find("Exported 3 favourites"), std::string::npos) << written.out;
+    // The csv module gives the rows back; they go out again as JSON for the comparison.
+    const auto parsed =
+        runProgram("/usr/bin/python3", {"-c",
+                                        "import csv,json,sys\n"
+                                        "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
+                                        "    print(json.dumps(list(csv.DictReader(f))))\n",
+                                        csvFile.string()});
+    ASSERT_EQ(parsed.exitCode, 0) << parsed.err;
+    const auto rows = nlohmann::json::parse(parsed.out);
+    ASSERT_EQ(rows.size(), 3u);
+    std::vector<std::string> exported;
+    for (const auto& row : rows) {
+        exported.push_back(row["text"]);
+        EXPECT_EQ(row["time"].get<std::string>().at(10), 'T') << "ISO 8601: " << row["time"];
+        EXPECT_FALSE(row["kind"].get<std::string>().empty());
+        EXPECT_FALSE(row["id"].get<std::string>().empty());
+    }
+    std::sort(exported.begin(), exported.end());
+    auto expected = texts;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(exported, expected) << "quotes, commas, line breaks and Chinese come back as they were";
+
+    const auto json = run({"history", "export", "--format", "json"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const auto history = nlohmann::json::parse(json.out);
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0]["text"], "http://www.example.com/中文");
+    EXPECT_EQ(history[0]["kindKey"], "http");
+    EXPECT_TRUE(history[0]["id"].is_number());
+
+    // A file that cannot be written is said, with the reason, and nothing is claimed.
+    const auto refused = run({"history", "export", "-o", (csvFile / "h.csv").string()}); // its folder is a file
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("could not be written"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.out.find("Exported"), std::string::npos);
+}

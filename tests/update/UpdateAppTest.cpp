@@ -47,7 +47,8 @@ TEST_F(UpdateAppCheck, RepliesGiveTheirNoticeAndUpdateOpensTheAddress) {
          true,
          {}},
         {replyWith(R"({"result":false})"), "", "更新提示", "当前版本是最新版本", {"确定"}, true, {}},
-        {replyWith("not json"), "", "更新提示", "当前版本是最新版本", {"确定"}, true, {}},
+        // An answer that cannot be read says nothing of the version: the check failed.
+        {replyWith("not json"), "", "提示", "网络连接失败，请检查网络配置", {"确定"}, false, {}},
         // An offer with nowhere safe to go is no offer.
         {replyWith(R"({"result":true,"tips":"t","url":"file:///etc/passwd"})"),
          "更新",
