@@ -123,12 +123,11 @@ std::optional<fs::path> ShellRendezvous::socketPath(const fs::path& home, std::s
     if (!folder)
         return std::nullopt;
     std::error_code ec;
-    fs::path key = fs::weakly_canonical(fs::absolute(home, ec), ec);
+    fs::path key = fs::weakly_canonical(fs::absolute(home, ec), ec).lexically_normal();
     if (ec)
         key = fs::absolute(home).lexically_normal();
-    // "home/sub/.." normalises to "home/": the same folder, the same key.
     if (!key.has_filename() && key.has_parent_path())
-        key = key.parent_path();
+        key = key.parent_path(); // "home/sub/.." normalises to "home/"
     const fs::path path = *folder / ("shell-" + text::MD5(key.string()).substr(0, 16) + ".sock");
     sockaddr_un address;
     if (!addressOf(path, address)) {
