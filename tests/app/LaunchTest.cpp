@@ -19,13 +19,6 @@ using namespace morvane::test;
 
 namespace {
 
-HttpResponse answer(int status, std::string body) {
-    HttpResponse r;
-    r.status = status;
-    r.body = std::move(body);
-    return r;
-}
-
 // Every command a page can send once the client has started.
 const nlohmann::json kCommands = {"addcontact", "alert",   "app",       "audio",        "back",     "browser",
                                   "copy",       "dovi",    "favorite",  "innerBrowser", "innetchk", "login",

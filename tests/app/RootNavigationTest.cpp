@@ -20,13 +20,6 @@ using namespace morvane::test;
 
 namespace {
 
-HttpResponse answer(int status, std::string body) {
-    HttpResponse r;
-    r.status = status;
-    r.body = std::move(body);
-    return r;
-}
-
 // A camera that never delivers a frame: the tests drive the screen's delegate calls.
 struct IdleCamera : Camera {
     bool on = false;

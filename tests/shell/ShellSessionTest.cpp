@@ -23,13 +23,6 @@ using namespace morvane::test;
 
 namespace {
 
-HttpResponse answer(int status, std::string body) {
-    HttpResponse r;
-    r.status = status;
-    r.body = std::move(body);
-    return r;
-}
-
 std::string unbase64(const std::string& text) {
     std::string out(text.size(), '\0');
     const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),

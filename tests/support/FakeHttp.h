@@ -17,6 +17,14 @@ inline HttpResponse replyWith(const std::string& body, int status = 200) {
     return r;
 }
 
+// A reply with this status and body, as a route gives it.
+inline HttpResponse answer(int status, std::string body) {
+    HttpResponse r;
+    r.status = status;
+    r.body = std::move(body);
+    return r;
+}
+
 // A scripted HTTP facility: records every request and answers from routes (the first
 // route whose text occurs in the URL wins); unrouted requests get no answer (status 0).
 // Asynchronous completions are posted to the run loop like the real one.

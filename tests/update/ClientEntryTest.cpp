@@ -16,13 +16,6 @@ using namespace morvane::test;
 
 namespace {
 constexpr const char* kVersion = "getUpdateInfo.action";
-
-HttpResponse answer(int status, std::string body) {
-    HttpResponse r;
-    r.status = status;
-    r.body = std::move(body);
-    return r;
-}
 } // namespace
 
 class ClientEntryTest : public UpdateTest {
