@@ -253,6 +253,13 @@ std::optional<std::string> ShellSession::playing() const {
 
 nlohmann::json ShellSession::input(const nlohmann::json& in) {
     const std::string type = jsonTextOf(in, "type");
+    if (type == "active") {
+        // The window came into view or took the focus. That by itself changes nothing to
+        // draw: a redraw now would replace the dialog under the very click that moved the
+        // focus, and lose it. What becoming active starts reports its own changes.
+        app().applicationDidBecomeActive();
+        return kOk;
+    }
     std::optional<nlohmann::json> out = sessionInput(type, in);
     // An entry of a tab opens its screen whatever is shown; any other input goes to the
     // screen on top.
@@ -280,8 +287,6 @@ std::optional<nlohmann::json> ShellSession::sessionInput(const std::string& type
         if (!root || index < 0 || index > 2)
             return refused("no such tab");
         root->selectTabBarButton(index);
-    } else if (type == "active") {
-        app().applicationDidBecomeActive(); // the window came into view or took the focus
     } else if (type == "cameraCaps") {
         camera_->torchAvailable = in.value("torch", false);
         camera_->focusAvailable = in.value("focus", false);
