@@ -18,7 +18,7 @@ struct NoLauncher : Launcher {
 };
 } // namespace
 
-Launcher& env().launcher() {
+Launcher& Environment::launcher() {
     static NoLauncher launcher;
     return launcher;
 }
