@@ -39,8 +39,11 @@ RuleLists::Compiled RuleLists::compiledForCodeType(const std::string&) {
     std::abort();
 }
 
+// The dispatcher asks the environment for its launcher and for nothing else, and the
+// launcher() above reads nothing of it: no environment is built for the fuzz targets.
 Environment& Environment::current() {
-    std::abort();
+    alignas(Environment) static unsigned char none[sizeof(Environment)];
+    return *reinterpret_cast<Environment*>(none);
 }
 
 Preferences& Environment::loadedPreferences() const {
