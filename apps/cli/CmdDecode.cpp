@@ -14,32 +14,38 @@ struct DecodeOptions {
     bool all = false;
 };
 
-// One file's outcome: a JSON object (kept for the end, or printed on its own line in
-// batch use), else a line, or the error on standard error.
-void report(CliContext& ctx, const FileDecode& d, bool batch, nlohmann::json& all) {
+// What every outcome does first: its JSON (printed now in batch use, else kept for the
+// end), or its error on standard error. False when the human line is still to be written.
+template <class Decoded> bool reportedFirst(CliContext& ctx, const Decoded& d, bool batch, nlohmann::json& all) {
     if (ctx.json) {
         if (batch)
             ctx.printJsonLine(d.toJson());
         else
             all.push_back(d.toJson());
-    } else if (!d.error.empty()) {
-        std::cerr << "morvaneqr: " << escapedForTerminal(d.file + ": " + d.error) << "\n";
-    } else if (d.text) {
+        return true;
+    }
+    if (d.error.empty())
+        return false;
+    std::cerr << "morvaneqr: " << escapedForTerminal(d.file + ": " + d.error) << "\n";
+    return true;
+}
+
+// One file's outcome: a JSON object, else a line, or the error on standard error.
+void report(CliContext& ctx, const FileDecode& d, bool batch, nlohmann::json& all) {
+    if (reportedFirst(ctx, d, batch, all))
+        return;
+    if (d.text) {
         ctx.out(d.file + ": " + d.codeType + " " + *d.text);
     } else {
         ctx.out(d.file + ": no code found");
     }
 }
+
 // Every code of one file: one line per code (format, corners, text), or the error.
 void reportAll(CliContext& ctx, const FileCodes& d, bool batch, nlohmann::json& all) {
-    if (ctx.json) {
-        if (batch)
-            ctx.printJsonLine(d.toJson());
-        else
-            all.push_back(d.toJson());
-    } else if (!d.error.empty()) {
-        std::cerr << "morvaneqr: " << escapedForTerminal(d.file + ": " + d.error) << "\n";
-    } else if (d.codes.empty()) {
+    if (reportedFirst(ctx, d, batch, all))
+        return;
+    if (d.codes.empty()) {
         ctx.out(d.file + ": no code found");
     } else {
         for (const auto& c : d.codes) {
